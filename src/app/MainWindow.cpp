@@ -117,6 +117,10 @@ bool MainWindow::OnCommand(int id, int code, HWND control) {
     if (id == IDCANCEL && OnShortcut({kVirtualKeyEscape, false, false})) {
         return true;
     }
+    // Enter in a filter box of the community pages runs its query.
+    if (id == IDOK && community_.EnterPressed(::GetFocus())) {
+        return true;
+    }
     // Menu entries come without a control.
     if (control == nullptr) {
         return code == 0 && OnMenuCommand(static_cast<UINT>(id));
@@ -130,6 +134,9 @@ std::optional<LRESULT> MainWindow::OnNotify(NMHDR& header) {
         return 0;
     }
     if (programListMenu_ && programListMenu_->OnNotify(header, Handle())) {
+        return TRUE;
+    }
+    if (community_.OnNotify(header)) {
         return TRUE;
     }
     return std::nullopt;
@@ -147,6 +154,7 @@ void MainWindow::FormCreate() {
     // After the check: the details fetches carry its build number.
     CreateLateSelect();
     CreateContribution();
+    CreateCommunity();
     CreateIcons();
     CreateFlow();
     try {

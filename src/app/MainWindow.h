@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/CaptionPanel.h"
+#include "app/CommunityPages.h"
 #include "app/ContributionPanel.h"
 #include "app/Controls.h"
 #include "app/CountersPanel.h"
@@ -34,6 +35,7 @@
 #include "service/IEHttpTransport.h"
 #include "ui/AccountFlow.h"
 #include "ui/CheckFlow.h"
+#include "ui/CommunityQueries.h"
 #include "ui/ContributionFlow.h"
 #include "ui/CustomProgramSearch.h"
 #include "ui/IconSync.h"
@@ -141,6 +143,9 @@ private:
     // Contributions, moderation, the online search of a custom program and
     // the account (MainWindowContribution.cpp).
     void CreateContribution();
+    // The requests of the main thread other than the check go through
+    // winHttp1.
+    ServiceAccess MainThreadService();
     bool OnShortcut(const ShortcutKey& key);
     // ContributionView
     std::wstring Text(Field field) override;
@@ -153,7 +158,7 @@ private:
     void EnableSend(bool enabled) override { contributionPanel_.EnableSend(enabled); }
     std::wstring AccountName() override;
     void SetAccountName(const std::wstring& name) override;
-    void ShowModerationButtons() override { contributionPanel_.ShowModeration(); }
+    void ShowModerationButtons() override;
     bool ApproveLastVersionVisible() override {
         return contributionPanel_.ApproveLastVersionVisible();
     }
@@ -176,6 +181,9 @@ private:
     void CreateOtherPage();
     // The embedded pages of the maker's site (MainWindowWebPages.cpp).
     void NavigateHomePage();
+    // The community pages and their queries (MainWindowCommunity.cpp).
+    void CreateCommunity();
+    void ShowCommunityPage();
 
     // The menu (MainWindowMenu.cpp).
     void CreateMainMenu();
@@ -274,6 +282,9 @@ private:
     std::unique_ptr<CustomProgramSearch> customSearchFlow_;
     LoginPanel loginPanel_;
     std::unique_ptr<AccountFlow> account_;
+    HWND communityPage_ = nullptr;
+    CommunityPages community_;
+    std::unique_ptr<CommunityQueries> communityQueries_;
 
     // The stored values live in controls of a page that is never shown and
     // on the settings panel's pages.

@@ -23,9 +23,7 @@ void MainWindow::CreateContribution() {
     contributionPanel_.Create(Handle());
     winHttp1_ = std::make_unique<WinHttpServiceTransport>(winHttp_, inventory_->Ansi, services_.fs,
                                                           kRequestTimeout);
-    const ServiceAccess service{
-        *winHttp1_, [this] { return ServiceUrl(); }, build_, [] { return ServiceHeader(); },
-        ScreeningHooks{{}, [this](const std::wstring& text) { ShowMessage(text); }}};
+    const ServiceAccess service = MainThreadService();
     const auto owner = reinterpret_cast<WindowHandle>(Handle());
     loginPanel_.Create(Handle());
     account_ = std::make_unique<AccountFlow>(service, services_.dialogs, owner, *this);
@@ -57,7 +55,24 @@ void MainWindow::CreateContribution() {
     customSearch_.onClick = [this] { customSearchFlow_->bCustomProgram_SearchClick(); };
 }
 
+ServiceAccess MainWindow::MainThreadService() {
+    return ServiceAccess{
+        *winHttp1_, [this] { return ServiceUrl(); }, build_, [] { return ServiceHeader(); },
+        ScreeningHooks{{}, [this](const std::wstring& text) { ShowMessage(text); }}};
+}
+
+void MainWindow::ShowModerationButtons() {
+    contributionPanel_.ShowModeration();
+    community_.ShowApproveVersion();
+}
+
 bool MainWindow::OnShortcut(const ShortcutKey& key) {
+    // Ctrl+Shift+D: the staff's community pages.
+    if (key.ctrl && key.shift && key.virtualKey == 'D') {
+        ShowCommunityPage();
+        community_.ShowMaintenance();
+        return true;
+    }
     return contribution_ && contribution_->ShortcutPressed(key);
 }
 

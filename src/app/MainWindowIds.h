@@ -21,6 +21,10 @@ enum MainMenuCommand : UINT {
     // The program list's context menu.
     kMenuExcludeProgram,
     kMenuAddCommentUrl,
+    // The community lists' context menus.
+    kMenuCommunityNotes,
+    kMenuVisitWebsite,
+    kMenuMissingUrlDetails,
 };
 
 enum MainWindowControl : int {
@@ -91,6 +95,35 @@ enum MainWindowControl : int {
     kIdChangeUsername,
     kIdChangePassword,
     kIdLoginPages, // the list beside the pages
+    // The community pages.
+    kIdCommunityNavigation,
+    kIdOnlineSearchFilter, // edFilter2
+    kIdOnlineSearchOrder,  // ComboBox3
+    kIdOnlineSearchButton,
+    kIdOnlineSearchList,
+    kIdLatestCommentsRefresh,
+    kIdLatestCommentsList,
+    kIdLatestUpdatesRefresh,
+    kIdLatestUpdatesList,
+    kIdLatestUrlsRefresh,
+    kIdLatestUrlsList,
+    kIdCommunityFilter, // edFilter3, of the latest lists and the missing URLs
+    kIdCommunityOrder,  // cbOrderBy
+    kIdMissingUrlsSearch,
+    kIdMissingUrlsList,
+    kIdApproveVersion,
+    kIdDownloadSiteFilter, // Edit12
+    kIdDownloadSiteAll,    // cbHippoAll
+    kIdDownloadSiteSearch,
+    kIdDownloadSiteList,
+    kIdCatalogueFilter, // Edit13
+    kIdCatalogueAll,    // cbTorvikAll
+    kIdCatalogueSearch,
+    kIdCatalogueList,
+    kIdMerge,
+    kIdWebCommentsButton,
+    kIdWebUpdatesButton,
+    kIdFileHippoButton,
 };
 
 } // namespace torvik::app

@@ -34,8 +34,7 @@ void MainWindow::CreateLayout() {
     communityToggle_.Create(bar, L" Community", kIdCommunityPage, BS_AUTORADIOBUTTON | BS_PUSHLIKE);
     ::SendMessageW(myProgramsToggle_.Handle(), BM_SETCHECK, BST_CHECKED, 0);
     myProgramsToggle_.onClick = [this] { ShowMyProgramsPage(); };
-    // The community pages come with the accounts and queries.
-    communityToggle_.Enable(false);
+    communityToggle_.onClick = [this] { ShowCommunityPage(); };
     start_.Create(bar, L" Start", kIdStart);
     start_.onClick = [this] { check_->StartPressed(); };
     orgCaption_ = start_.Caption();
@@ -51,7 +50,7 @@ void MainWindow::CreateLayout() {
 
     pages_.Create(bar, 0, kTopBarHeight, 100, 100);
     const HWND myPrograms = pages_.AddPage(L"My programs");
-    pages_.AddPage(L"Community");
+    communityPage_ = pages_.AddPage(L"Community");
     pages_.AddPage(L"Other");
     settingsPage_ = pages_.AddPage(L"Settings"); // never shown
     pages_.ShowPage(0);
@@ -140,6 +139,7 @@ void MainWindow::LayOut(int width, int height) {
     ::MoveWindow(lastCheck_.Handle(), 396, 8, 300, 16, TRUE);
     ::MoveWindow(programList_.Handle(), 6, 30, width - 12, std::max(0, pagesHeight - 34), TRUE);
     otherPage_.LayOut(width, pagesHeight);
+    community_.LayOut(width, pagesHeight);
     ::MoveWindow(bottomTabs_, 0, bottomTop, width, split.lower, TRUE);
     RECT inside{0, 0, width, split.lower};
     TabCtrl_AdjustRect(bottomTabs_, FALSE, &inside);

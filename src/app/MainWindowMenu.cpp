@@ -35,7 +35,7 @@ void MainWindow::CreateMainMenu() {
     const HMENU bar = ::CreateMenu();
     ::AppendMenuW(bar, MF_POPUP,
                   reinterpret_cast<UINT_PTR>(PopupOf({{kMenuMyPrograms, L"My Programs", true},
-                                                      {kMenuCommunity, L"Community", false},
+                                                      {kMenuCommunity, L"Community", true},
                                                       {0, nullptr, false},
                                                       {kMenuMyAccount, L"My account", true},
                                                       {0, nullptr, false},
@@ -61,6 +61,18 @@ bool MainWindow::OnMenuCommand(UINT command) {
     switch (command) {
     case kMenuMyPrograms:
         ShowMyProgramsPage();
+        return true;
+    case kMenuCommunity:
+        ShowCommunityPage();
+        return true;
+    case kMenuCommunityNotes:
+        communityQueries_->ProgramChosen(CommunityList::OnlineSearch);
+        return true;
+    case kMenuVisitWebsite:
+        communityQueries_->VisitWebsite();
+        return true;
+    case kMenuMissingUrlDetails:
+        communityQueries_->ProgramChosen(CommunityList::MissingUrls);
         return true;
     case kMenuExit:
         ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
