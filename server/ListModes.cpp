@@ -76,7 +76,8 @@ void ListModes::AddTo(std::map<std::string, ModeHandler>& modes) {
 }
 
 std::string ListModes::Ordered(const FormFields& fields, OrderedList list, const char* section) {
-    if (const auto fault = FieldFault(fields, {{"filter", kMaxFilterBytes}, {"order", 1}})) {
+    if (const auto fault =
+            FieldFault(fields, {{"filter", kMaxFilterBytes}, {"order", kMaxChoiceBytes}})) {
         return ErrorReply(*fault);
     }
     const std::optional<ListOrder> order = OrderOf(*Field(fields, "order"));
@@ -92,7 +93,8 @@ std::string ListModes::Ordered(const FormFields& fields, OrderedList list, const
 }
 
 std::string ListModes::Staff(const FormFields& fields, StaffList list, const char* section) {
-    if (const auto fault = FieldFault(fields, {{"filter", kMaxFilterBytes}, {"search_all", 1}})) {
+    if (const auto fault =
+            FieldFault(fields, {{"filter", kMaxFilterBytes}, {"search_all", kMaxChoiceBytes}})) {
         return ErrorReply(*fault);
     }
     const std::string& all = *Field(fields, "search_all");

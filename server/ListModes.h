@@ -16,9 +16,11 @@ namespace torvik::server {
 // user's text in it is defused (ReplyField).
 class ListModes {
 public:
-    // How long a filter or an id may be, in bytes.
+    // How long a filter, an id or a choice ("order", "search_all") may be,
+    // in bytes.
     static constexpr size_t kMaxFilterBytes = 1024;
     static constexpr size_t kMaxIdBytes = 100;
+    static constexpr size_t kMaxChoiceBytes = 16;
 
     ListModes(CommunityLists& lists, CommunityService& community);
 

@@ -115,7 +115,7 @@ TEST_F(ServiceOnLoopback, FaultyRequestsGetAnErrorLine) {
         {{{"build", "67", "", ""}, {"header", kHeader, "", ""}, {"mode", "fly", "", ""}},
          "error: unknown mode fly\r\n"},
         {{{"build", "67", "", ""}, {"header", kHeader, "", ""}, {"mode", "merge_hippo", "", ""}},
-         "error: unknown mode merge_hippo\r\n"},
+         "error: missing field hippo_id\r\n"},
         {{{"build", "67", "", ""}, {"header", kHeader, "", ""}, {"mode", "error:x", "", ""}},
          "error: unknown mode (not shown)\r\n"},
         {{{"build", "67", "", ""},
