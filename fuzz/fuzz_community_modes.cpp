@@ -81,21 +81,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CommunityService community(*storage, checks);
     CommunityModes modes(community);
     // What the lists show: the posted program also in the catalogue and on
-    // the download site's list, under the fuzzed names.
-    storage->ImportCatalogue({{.programName = fields["program_name"],
-                               .exeFilename = fields["exe_filename"],
-                               .latestVersion = "1.0",
-                               .productUrl = fields["product_url"],
-                               .downloadUrl = "",
-                               .comments = "",
-                               .hasIcon = false}});
-    storage->ImportSiteEntries({{.id = "s1",
-                                 .programName = fields["program_name"],
-                                 .programUrl = fields["product_url"],
-                                 .version = fields["tags"],
-                                 .nameAndVersion = fields["comment"],
-                                 .inputDate = fields["username"],
-                                 .updatedDate = fields["download_url"]}});
+    // the download site's list, under the fuzzed names (an import refuses
+    // empty ones).
+    if (!fields["program_name"].empty() && !fields["exe_filename"].empty()) {
+        storage->ImportCatalogue({{.programName = fields["program_name"],
+                                   .exeFilename = fields["exe_filename"],
+                                   .latestVersion = "1.0",
+                                   .productUrl = fields["product_url"],
+                                   .downloadUrl = "",
+                                   .comments = "",
+                                   .hasIcon = false}});
+        storage->ImportSiteEntries({{.id = "s1",
+                                     .programName = fields["program_name"],
+                                     .programUrl = fields["product_url"],
+                                     .version = fields["tags"],
+                                     .nameAndVersion = fields["comment"],
+                                     .inputDate = fields["username"],
+                                     .updatedDate = fields["download_url"]}});
+    }
     ExpectSafe(modes.PostNote(fields));
     ExpectSafe(modes.GetNotes(fields));
     ExpectSafe(modes.Search(fields));

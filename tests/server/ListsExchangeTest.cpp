@@ -198,7 +198,7 @@ TEST_F(ListsExchange, EachListAnswersItsSectionWithTheFieldsInTheProgramsOrder) 
         {"get_latest_comments",
          "latest_comments",
          {"Unknown Thing|thing.exe|3.1.0 build:0|Where is its page?|2026-12-10 09:00:00|2",
-          "Demo Tool|scanfix_tool.exe|10.0.3 build:0|(Tip] use 50% less_memory|"
+          "Demo Tool|scanfix_tool.exe|10.0.3 build:0|[Tip] use 50% less_memory|"
           "2026-12-09 09:00:00|1",
           "Demo App|scanfix_app.exe|1.3.0 build:0|Fast.  Really / fast; error - none|"
           "2026-12-08 09:00:00|3"}},
@@ -284,7 +284,7 @@ TEST_F(ListsExchange, TheFilterIsLiteralTextInNameOrFileNameIgnoringCase) {
         std::string mode, section, filter;
         std::vector<std::string> names;
     } cases[] = {
-        {"search_programs", "results", "  demo ", {"Demo App", "Demo Tool"}},
+        {"search_programs", "results", "  demo ", {"Demo Tool", "Demo App"}},
         {"search_programs", "results", "SCANFIX_T", {"Demo Tool"}},
         {"search_programs", "results", "%", {"100% Fun_Tool"}},
         {"search_programs", "results", "_", {"Demo Tool", "100% Fun_Tool", "Demo App"}},

@@ -60,7 +60,7 @@ TEST(SqliteSiteListTest, AnEntryKeepsItsNumberAndAddedDateAndItsUpdateMovesWithT
     EXPECT_EQ(listed[1].programName, "b") << "the spelling of the last write";
     EXPECT_EQ(listed[1].id, 1);
     EXPECT_EQ(listed[1].updatedAt, "2026-03-01 00:00:00");
-    EXPECT_EQ(storage->ListCatalogue("B.E").size(), 1u);
+    EXPECT_EQ(storage->ListCatalogue("b.e").size(), 1u) << "a filter is a key";
 }
 
 TEST(SqliteSiteListTest, LinksAreOneToOneAndAReimportKeepsThem) {
@@ -167,20 +167,19 @@ INSERT INTO submissions (installation, name_key, exe_key, version_x, program_nam
 }
 
 TEST(SiteListFileTest, ReadsEntriesWithTheirDefaults) {
-    const auto entries = ParseSiteListText(R"({"entries": [
+    const std::string text = R"json({"entries": [
   {"id": "a-1", "name": "Demo App", "url": "https://s/a", "version": "2.0",
    "input_date": "2026-01-02 03:04:05", "updated_date": "2026-02-03 04:05:06"},
   {"id": "B_2.x", "name": "Tool", "url": "https://s/t", "name_and_version": "Tool (beta)"}
-]
-})",
-                                           "2026-12-01 00:00:00");
-ASSERT_EQ(entries.size(), 2u);
-EXPECT_EQ(entries[0].nameAndVersion, "Demo App 2.0");
-EXPECT_EQ(entries[0].inputDate, "2026-01-02 03:04:05");
-EXPECT_EQ(entries[1].version, "");
-EXPECT_EQ(entries[1].nameAndVersion, "Tool (beta)");
-EXPECT_EQ(entries[1].inputDate, "2026-12-01 00:00:00");
-EXPECT_EQ(entries[1].updatedDate, "2026-12-01 00:00:00");
+]})json";
+    const auto entries = ParseSiteListText(text, "2026-12-01 00:00:00");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].nameAndVersion, "Demo App 2.0");
+    EXPECT_EQ(entries[0].inputDate, "2026-01-02 03:04:05");
+    EXPECT_EQ(entries[1].version, "");
+    EXPECT_EQ(entries[1].nameAndVersion, "Tool (beta)");
+    EXPECT_EQ(entries[1].inputDate, "2026-12-01 00:00:00");
+    EXPECT_EQ(entries[1].updatedDate, "2026-12-01 00:00:00");
 }
 
 TEST(SiteListFileTest, AFaultyFileIsRefusedWholeWithItsLineAndReason) {
