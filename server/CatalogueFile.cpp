@@ -57,19 +57,9 @@ private:
                             "comments", kIconField});
         CatalogueEntry entry;
         for (const auto& field : kTextFields) {
-            const auto value = item.find(field.key);
-            const std::string fieldPath = path + "." + field.key;
-            if (value == item.end()) {
-                if (field.required) {
-                    Refuse(path, path, "\"" + std::string(field.key) + "\" is missing");
-                }
-                continue;
+            if (auto text = file_.Text(item, path, field.key, field.required, kMaxTextBytes)) {
+                entry.*field.member = std::move(*text);
             }
-            if (!value->is_string()) {
-                Refuse(fieldPath, fieldPath, MustBe("a string", *value));
-            }
-            entry.*field.member = value->get<std::string>();
-            CheckText(fieldPath, entry.*field.member, field.required);
         }
         if (const auto icon = item.find(kIconField); icon != item.end()) {
             if (!icon->is_boolean()) {
@@ -78,7 +68,7 @@ private:
             }
             entry.hasIcon = icon->get<bool>();
         }
-        CheckName(path + ".name", entry.programName);
+        file_.CheckOneLine(path + ".name", entry.programName);
         CheckExe(path + ".exe", entry.exeFilename);
         if (!IsCatalogueVersion(entry.latestVersion)) {
             Refuse(path + ".latest_version", path + ".latest_version",
@@ -87,19 +77,6 @@ private:
         return entry;
     }
 
-    void CheckText(const std::string& path, const std::string& text, bool required) const {
-        if (text.size() > kMaxTextBytes) {
-            Refuse(path, path, "longer than " + std::to_string(kMaxTextBytes) + " bytes");
-        }
-        if (required && text.empty()) {
-            Refuse(path, path, "must not be empty");
-        }
-    }
-    void CheckName(const std::string& path, const std::string& name) const {
-        if (name.find_first_of("\r\n") != std::string::npos) {
-            Refuse(path, path, Quoted(name) + " contains a line break");
-        }
-    }
     void CheckExe(const std::string& path, const std::string& exe) const {
         const size_t bad = exe.find_first_of("\\/|\r\n");
         if (bad != std::string::npos) {

@@ -216,6 +216,36 @@ void JsonImportFile::CheckMembers(const json& item, const std::string& path,
     }
 }
 
+std::optional<std::string> JsonImportFile::Text(const json& item, const std::string& path,
+                                                const char* key, bool required,
+                                                size_t maxBytes) const {
+    const auto value = item.find(key);
+    const std::string fieldPath = path + "." + key;
+    if (value == item.end()) {
+        if (required) {
+            Refuse(path, path, "\"" + std::string(key) + "\" is missing");
+        }
+        return std::nullopt;
+    }
+    if (!value->is_string()) {
+        Refuse(fieldPath, fieldPath, MustBe("a string", *value));
+    }
+    std::string text = value->get<std::string>();
+    if (text.size() > maxBytes) {
+        Refuse(fieldPath, fieldPath, "longer than " + std::to_string(maxBytes) + " bytes");
+    }
+    if (required && text.empty()) {
+        Refuse(fieldPath, fieldPath, "must not be empty");
+    }
+    return text;
+}
+
+void JsonImportFile::CheckOneLine(const std::string& path, const std::string& text) const {
+    if (text.find_first_of("\r\n") != std::string::npos) {
+        Refuse(path, path, Quoted(text) + " contains a line break");
+    }
+}
+
 std::string JsonImportFile::Quoted(const std::string& text) {
     constexpr size_t kShown = 60;
     const bool shortened = text.size() > kShown;

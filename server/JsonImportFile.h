@@ -46,6 +46,15 @@ public:
     void CheckMembers(const nlohmann::json& item, const std::string& path,
                       std::initializer_list<const char*> known) const;
 
+    // The string member key of item (at path): nothing when it is absent
+    // and not required. Refuses a missing required member, one that is not
+    // a string or is longer than maxBytes, and an empty required one.
+    std::optional<std::string> Text(const nlohmann::json& item, const std::string& path,
+                                    const char* key, bool required, size_t maxBytes) const;
+
+    // Refuses a text (at path) that holds a line break.
+    void CheckOneLine(const std::string& path, const std::string& text) const;
+
     // A text as it may appear in a message: JSON-quoted, shortened.
     static std::string Quoted(const std::string& text);
     // "must be an array, not object".

@@ -58,19 +58,10 @@ private:
             {"id", "name", "url", "version", "name_and_version", "input_date", "updated_date"});
         SiteEntry entry;
         for (const auto& field : kTextFields) {
-            const auto value = item.find(field.key);
-            const std::string fieldPath = path + "." + field.key;
-            if (value == item.end()) {
-                if (field.required) {
-                    file_.Refuse(path, path, "\"" + std::string(field.key) + "\" is missing");
-                }
-                continue;
+            if (auto text = file_.Text(item, path, field.key, field.required, kMaxTextBytes)) {
+                entry.*field.member = std::move(*text);
+                file_.CheckOneLine(path + "." + field.key, entry.*field.member);
             }
-            if (!value->is_string()) {
-                file_.Refuse(fieldPath, fieldPath, JsonImportFile::MustBe("a string", *value));
-            }
-            entry.*field.member = value->get<std::string>();
-            CheckText(fieldPath, entry.*field.member, field.required);
         }
         CheckId(path + ".id", entry.id);
         for (const auto& [key, date] : {std::pair{"input_date", &entry.inputDate},
@@ -89,17 +80,6 @@ private:
         return entry;
     }
 
-    void CheckText(const std::string& path, const std::string& text, bool required) const {
-        if (text.size() > kMaxTextBytes) {
-            file_.Refuse(path, path, "longer than " + std::to_string(kMaxTextBytes) + " bytes");
-        }
-        if (required && text.empty()) {
-            file_.Refuse(path, path, "must not be empty");
-        }
-        if (text.find_first_of("\r\n") != std::string::npos) {
-            file_.Refuse(path, path, JsonImportFile::Quoted(text) + " contains a line break");
-        }
-    }
     void CheckId(const std::string& path, const std::string& id) const {
         if (id.size() > kMaxIdBytes) {
             file_.Refuse(path, path, "longer than " + std::to_string(kMaxIdBytes) + " bytes");

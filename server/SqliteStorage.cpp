@@ -292,7 +292,8 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
         }
         return added.emplace(key, FindProgram(programName, exeFilename)).first->second;
     };
-    const std::string now = UtcText(clock_());
+    // The date of the submissions that come without one.
+    const std::string now = submissions.empty() ? std::string() : UtcText(clock_());
     std::string lastInstallation;
     int64_t installationId = 0;
     WriteRows(reports_.many, reports_.one, kReportColumns, changedReports,

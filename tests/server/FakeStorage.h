@@ -326,12 +326,12 @@ public:
                  !entry->second.downloadUrl.empty())) {
                 continue;
             }
-            programs.emplace(program, entry == catalogue_.end()
-                                          ? ReportedProgram{r.programName, r.exeFilename, false}
-                                          : ReportedProgram{entry->second.programName,
-                                                            entry->second.exeFilename, true,
-                                                            entry->second.productUrl,
-                                                            entry->second.downloadUrl});
+            programs.emplace(
+                program,
+                entry == catalogue_.end()
+                    ? ReportedProgram{r.programName, r.exeFilename, false, "", ""}
+                    : ReportedProgram{entry->second.programName, entry->second.exeFilename, true,
+                                      entry->second.productUrl, entry->second.downloadUrl});
         }
         std::vector<ReportedProgram> out;
         for (auto it = programs.begin(); it != programs.end() && out.size() < limit; ++it) {
@@ -341,9 +341,6 @@ public:
     }
     void ImportSiteEntries(const std::vector<SiteEntry>& entries) override {
         std::lock_guard lock(mutex_);
-        if (failWrites) {
-            throw StorageError("the disk is full");
-        }
         for (const SiteEntry& e : entries) {
             site_[e.id] = e;
         }

@@ -178,6 +178,18 @@ TEST_F(FailingDisk, AFailedWriteIsAnErrorLine) {
     }
     EXPECT_EQ(Post("/versionchecker.aspx", post),
               "error: the post could not be recorded; please try again later\r\n");
+
+    storage->AddAccount({.name = "Mod",
+                         .moderator = true,
+                         .installation = "user_ABCDEFGHIJKLMNOPQRST_2026-12-10 10:20:30.123"});
+    storage->ImportSiteEntries({{"s1", "Demo App", "https://site.example/app", "2.0", "", "", ""}});
+    EXPECT_EQ(Post("/versionchecker.aspx", {{"build", "67", "", ""},
+                                            {"header", kHeader, "", ""},
+                                            {"hippo_id", "s1", "", ""},
+                                            {"torvik_id", "1", "", ""},
+                                            {"mode", "merge_hippo", "", ""}}),
+              "error: the merge could not be recorded; please try again later\r\n");
+    EXPECT_EQ(storage->SiteEntryOf("Demo App", "scanfix_app.exe"), std::nullopt);
 }
 
 TEST_F(ServiceOnLoopback, PagesShowTheCatalogueEscaped) {

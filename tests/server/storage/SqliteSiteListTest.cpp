@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "EntryFields.h"
 #include "TempDir.h"
 #include "server/SiteListFile.h"
 #include "server/Sqlite.h"
@@ -17,15 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-CatalogueEntry Program(const std::string& name, const std::string& exe,
-                       const std::string& version) {
-    CatalogueEntry entry;
-    entry.programName = name;
-    entry.exeFilename = exe;
-    entry.latestVersion = version;
-    return entry;
-}
 
 SiteEntry Site(const std::string& id, const std::string& name) {
     return {id,
