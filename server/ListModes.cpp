@@ -61,10 +61,9 @@ void ListModes::AddTo(std::map<std::string, ModeHandler>& modes) {
         {"get_latest_urls", &CommunityLists::LatestUrls, "latest_urls"},
         {"get_pending_programs", &CommunityLists::ProgramsMissingUrls, "programs_missing_url"},
     };
-    for (const auto& [mode, list, section] : ordered) {
-        modes[mode] = [this, list, section](const FormFields& f) {
-            return Ordered(f, list, section);
-        };
+    for (const auto& entry : ordered) {
+        modes[entry.mode] = [this, list = entry.list, section = entry.section](
+                                const FormFields& f) { return Ordered(f, list, section); };
     }
     modes["get_hippo_right"] = [this](const FormFields& f) {
         return Staff(f, &CommunityLists::SiteList, "hippo_right");
