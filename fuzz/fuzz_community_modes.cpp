@@ -1,5 +1,5 @@
-// The community modes take their fields from any client, and what one user
-// posts is shown to others. Whatever the fields, each reply must be one
+// The community modes and lists take their fields from any client, and
+// what one user posts is shown to others. Whatever the fields, each reply must be one
 // error line or sections that the client's screening passes and reads as
 // written, and a page id must read back to the key it was made of.
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "server/CommunityModes.h"
+#include "server/ListModes.h"
 #include "server/ProgramPageId.h"
 #include "server/ReplyText.h"
 #include "server/SqliteStorage.h"
@@ -16,10 +17,13 @@ namespace {
 
 using namespace torvik::server;
 
-constexpr const char* kSections[] = {"[community_notes]", "[product_url]",       "[download_url]",
-                                     "[filehippo_url]",   "[filehippo_version]", "[program_id_enc]",
-                                     "[new_versions]",    "[popularity]",        "[reply]",
-                                     "[search_result]"};
+constexpr const char* kSections[] = {
+    "[community_notes]", "[product_url]",       "[download_url]",
+    "[filehippo_url]",   "[filehippo_version]", "[program_id_enc]",
+    "[new_versions]",    "[popularity]",        "[reply]",
+    "[search_result]",   "[results]",           "[latest_comments]",
+    "[latest_updates]",  "[latest_urls]",       "[programs_missing_url]",
+    "[hippo_right]",     "[hippo_left]"};
 
 void ExpectSafe(const std::string& reply) {
     if (reply.rfind("error: ", 0) == 0) {
@@ -58,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The fields, separated by NUL bytes, in this order.
     const char* names[] = {
         "program_name", "exe_filename", "username",       "comment",          "tags",
-        "product_url",  "download_url", "program_exe_fn", "program_exe_path", "program_details"};
+        "product_url",  "download_url", "program_exe_fn", "program_exe_path", "program_details",
+        "filter",       "order",        "search_all",     "hippo_id",         "torvik_id"};
     FormFields fields{{"header", "user_FUZZ#Windows"}};
     size_t start = 0;
     for (const char* name : names) {
@@ -75,6 +80,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckService checks(*storage);
     CommunityService community(*storage, checks);
     CommunityModes modes(community);
+    // What the lists show: the posted program also in the catalogue and on
+    // the download site's list, under the fuzzed names (an import refuses
+    // empty ones).
+    if (!fields["program_name"].empty() && !fields["exe_filename"].empty()) {
+        storage->ImportCatalogue({{.programName = fields["program_name"],
+                                   .exeFilename = fields["exe_filename"],
+                                   .latestVersion = "1.0",
+                                   .productUrl = fields["product_url"],
+                                   .downloadUrl = "",
+                                   .comments = "",
+                                   .hasIcon = false}});
+        storage->ImportSiteEntries({{.id = "s1",
+                                     .programName = fields["program_name"],
+                                     .programUrl = fields["product_url"],
+                                     .version = fields["tags"],
+                                     .nameAndVersion = fields["comment"],
+                                     .inputDate = fields["username"],
+                                     .updatedDate = fields["download_url"]}});
+    }
     ExpectSafe(modes.PostNote(fields));
     ExpectSafe(modes.GetNotes(fields));
     ExpectSafe(modes.Search(fields));
@@ -84,6 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!reply.empty()) {
             ExpectSafe(reply);
         }
+    }
+    ExpectSafe(modes.GetNotes(fields));
+
+    CommunityLists lists(*storage, checks);
+    ListModes listModes(lists, community);
+    std::map<std::string, ModeHandler> handlers;
+    listModes.AddTo(handlers);
+    for (const auto& [mode, handler] : handlers) {
+        ExpectSafe(handler(fields));
     }
     ExpectSafe(modes.GetNotes(fields));
 

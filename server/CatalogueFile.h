@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/JsonImportFile.h"
 #include "server/Storage.h"
 
 // A catalogue import file is UTF-8 JSON of this form:
@@ -34,16 +35,10 @@
 
 namespace torvik::server {
 
-// Why a catalogue file was refused: "line 7: programs[2].latest_version:
-// \"1.x\" is not a version", or "line 3, column 12: malformed JSON: ..."
-// when the text is not JSON, the column being that of the character at
-// which reading stopped. Lines and columns count from 1, columns in bytes;
-// programs are counted from 0. A wrong field is reported at the line of its
-// name, a wrong or incomplete program at the line where it starts.
-class CatalogueFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// Why a catalogue file was refused (see ImportFileError). A wrong field is
+// reported at the line of its name, a wrong or incomplete program at the
+// line where it starts.
+using CatalogueFileError = ImportFileError;
 
 // Reads and checks a catalogue file. Throws CatalogueFileError when the file
 // cannot be read or any part of it is wrong.

@@ -307,8 +307,26 @@ CheckService::ProgramView CheckService::Program(const std::string& programName,
                                                 const std::string& exeFilename,
                                                 const std::string& except) {
     ReloadIfChanged();
-    ProgramView program;
     std::shared_lock lock(mutex_);
+    return ProgramLocked(programName, exeFilename, except);
+}
+
+std::vector<CheckService::ProgramView>
+CheckService::Programs(const std::vector<ProgramName>& programs) {
+    ReloadIfChanged();
+    std::vector<ProgramView> views;
+    views.reserve(programs.size());
+    std::shared_lock lock(mutex_);
+    for (const auto& [programName, exeFilename] : programs) {
+        views.push_back(ProgramLocked(programName, exeFilename, ""));
+    }
+    return views;
+}
+
+CheckService::ProgramView CheckService::ProgramLocked(const std::string& programName,
+                                                      const std::string& exeFilename,
+                                                      const std::string& except) const {
+    ProgramView program;
     const std::optional<ProgramId> id = ids_.Find(ProgramKey(programName, exeFilename));
     if (!id) {
         return program;

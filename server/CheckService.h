@@ -67,6 +67,10 @@ public:
     };
     ProgramView Program(const std::string& programName, const std::string& exeFilename,
                         const std::string& except = "");
+    // The same for many programs (name, file name) at once, as no
+    // installation sees them.
+    using ProgramName = std::pair<std::string, std::string>;
+    std::vector<ProgramView> Programs(const std::vector<ProgramName>& programs);
     // The catalogue's entries for an executable file name (letter case
     // ignored), in key order.
     std::vector<CatalogueEntry> EntriesFor(const std::string& exeFilename);
@@ -102,6 +106,9 @@ private:
     };
 
     void ReloadIfChanged();
+    // Program's work; the caller holds the shared lock.
+    ProgramView ProgramLocked(const std::string& programName, const std::string& exeFilename,
+                              const std::string& except) const;
     void LoadView();
     // Puts an entry with a readable version into the view; the caller
     // holds the unique lock.

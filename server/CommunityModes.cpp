@@ -64,10 +64,10 @@ std::string CommunityModes::GetNotes(const FormFields& fields) {
     }
     reply.ValueSection("product_url", details.entry ? details.entry->productUrl : "");
     reply.ValueSection("download_url", details.entry ? details.entry->downloadUrl : "");
-    // The third-party site's data are not kept yet: empty values, which the
-    // client shows as no link.
-    reply.ValueSection("filehippo_url", "");
-    reply.ValueSection("filehippo_version", "");
+    // The download site's page and version, once a moderator linked the
+    // program to its entry there.
+    reply.ValueSection("filehippo_url", details.site ? details.site->programUrl : "");
+    reply.ValueSection("filehippo_version", details.site ? details.site->version : "");
     reply.ValueSection("program_id_enc", ProgramPageId(details.programName, details.exeFilename));
     reply.Section("new_versions");
     for (const VersionCount& count : details.newer) {

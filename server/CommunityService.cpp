@@ -1,7 +1,6 @@
 #include "server/CommunityService.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "server/ProgramLines.h"
 
@@ -58,15 +57,6 @@ bool Carriable(const std::string& name) {
 
 } // namespace
 
-std::string UtcText(std::chrono::system_clock::time_point time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-    return text;
-}
-
 std::string NewerVersionText(const VersionCount& count) {
     return std::to_string(count.installations) +
            (count.installations == 1 ? " user has " : " users have ") +
@@ -99,7 +89,8 @@ CommunityService::Details CommunityService::ProgramDetails(const std::string& pr
                     .entry = std::move(view.entry),
                     .notes = storage_.LoadNotes(programName, exeFilename, kNotesShown),
                     .newer = std::move(view.newer),
-                    .installations = view.installations};
+                    .installations = view.installations,
+                    .site = storage_.SiteEntryOf(programName, exeFilename)};
     if (details.entry) {
         details.programName = details.entry->programName;
         details.exeFilename = details.entry->exeFilename;
@@ -245,6 +236,23 @@ CommunityService::Moderated CommunityService::ApproveUrls(const std::string& ins
     storage_.ApproveUrls(*entry, urls->id);
     checks_.CatalogueChanged(*entry);
     return Moderated::Done;
+}
+
+CommunityService::Merged CommunityService::MergeSiteEntry(const std::string& installation,
+                                                          const std::string& siteId,
+                                                          int64_t programId) {
+    if (!IsModerator(installation)) {
+        return Merged::NotModerator;
+    }
+    switch (storage_.LinkSiteEntry(siteId, programId)) {
+    case SiteLinking::Linked:
+        break;
+    case SiteLinking::NoSiteEntry:
+        return Merged::NoSiteEntry;
+    case SiteLinking::NoProgram:
+        return Merged::NoProgram;
+    }
+    return Merged::Done;
 }
 
 CommunityService::Moderated CommunityService::Reject(const std::string& installation,

@@ -7,6 +7,7 @@
 
 #include "server/CheckService.h"
 #include "server/Storage.h"
+#include "server/UtcTime.h"
 
 namespace torvik::server {
 
@@ -18,7 +19,6 @@ namespace torvik::server {
 // several threads.
 class CommunityService {
 public:
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
     // Notes shown per program, the newest.
     static constexpr size_t kNotesShown = 50;
 
@@ -32,6 +32,8 @@ public:
         std::vector<Note> notes;         // newest first
         std::vector<VersionCount> newer; // see CheckService::Program
         int installations = 0;
+        // The download site's entry a moderator linked the program to.
+        std::optional<SiteEntry> site;
         // Whether the service knows anything of the program.
         bool Known() const { return entry || !notes.empty() || installations > 0; }
     };
@@ -81,6 +83,14 @@ public:
     Moderated Reject(const std::string& installation, const std::string& programName,
                      const std::string& exeFilename);
 
+    // Links a catalogue program (by its number) to an entry of the
+    // download site's list, replacing earlier links of either; the
+    // program's details show the entry's page and version from then on.
+    // Throws StorageError (nothing is changed then).
+    enum class Merged { Done, NotModerator, NoSiteEntry, NoProgram };
+    Merged MergeSiteEntry(const std::string& installation, const std::string& siteId,
+                          int64_t programId);
+
 private:
     bool IsModerator(const std::string& installation) const;
     // The catalogue's latest version of a view's entry, padded; "" without
@@ -92,8 +102,6 @@ private:
     Clock clock_;
 };
 
-// "yyyy-mm-dd hh:nn:ss" of a time, UTC.
-std::string UtcText(std::chrono::system_clock::time_point time);
 // A newer version's line: "2 users have 2.0.0 build:0", "1 user has ...".
 std::string NewerVersionText(const VersionCount& count);
 // "3 users", "1 user".

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "server/ProgramLines.h"
+
 namespace torvik::server {
 
 std::vector<CatalogueEntry> DemoCatalogue() {
@@ -44,6 +46,26 @@ std::vector<CatalogueEntry> DemoCatalogue() {
     };
 }
 
+std::vector<SiteEntry> DemoSiteList() {
+    const auto entry = [](const char* id, const char* name, const char* version,
+                          const char* inputDate, const char* updatedDate) {
+        return SiteEntry{.id = id,
+                         .programName = name,
+                         .programUrl = std::string("https://example.org/site/") + id,
+                         .version = version,
+                         .nameAndVersion = std::string(name) + " " + version,
+                         .inputDate = inputDate,
+                         .updatedDate = updatedDate};
+    };
+    return {
+        entry("demo-app", "Demo App", "2.0.0", "2026-01-05 10:00:00", "2026-02-01 08:00:00"),
+        entry("demo-tool", "Demo Tool", "10.1.0", "2026-01-06 11:00:00", "2026-01-20 09:15:00"),
+        entry("demo-beta", "Demo Beta", "1.0.0", "2026-01-07 12:00:00", "2026-01-07 12:00:00"),
+        entry("photo-archive", "Photo Archive", "4.2", "2026-01-08 13:00:00",
+              "2026-01-30 17:45:00"),
+    };
+}
+
 DemoCommunity DemoCommunityReports() {
     struct Reported {
         const char* installation;
@@ -69,7 +91,8 @@ DemoCommunity DemoCommunityReports() {
                                      .exeDate = "2026-01-01 00:00:00",
                                      .exeSize = 4096});
         // Newer than the catalogue: each is also that installation's submission.
-        community.submissions.push_back({r.installation, r.programName, r.exeFilename, r.versionX});
+        community.submissions.push_back(
+            {r.installation, r.programName, r.exeFilename, r.versionX, "2026-01-01 00:00:00"});
     }
     return community;
 }
@@ -97,6 +120,19 @@ void SeedDemoCommunity(Storage& storage) {
         if (!there) {
             storage.SaveContribution(note, std::nullopt);
         }
+    }
+    const UrlSubmission proposed{.programName = "Demo Tool",
+                                 .exeFilename = "scanfix_tool.exe",
+                                 .installation = others.reports[2].installation,
+                                 .productUrl = "",
+                                 .downloadUrl = "https://example.org/demo-tool/download",
+                                 .submittedAt = "2026-01-04 12:05:00"};
+    const auto listed = storage.LatestUrls(KeyOf(proposed.programName), 1000);
+    const bool there = std::any_of(listed.begin(), listed.end(), [&](const UrlSubmission& u) {
+        return u.installation == proposed.installation && u.submittedAt == proposed.submittedAt;
+    });
+    if (!there) {
+        storage.SaveContribution(std::nullopt, proposed);
     }
 }
 

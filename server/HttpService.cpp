@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 
-#include <array>
 #include <thread>
 
 #include "server/Inflate.h"
@@ -16,11 +15,6 @@ namespace {
 
 constexpr const char* kTextType = "text/plain; charset=utf-8";
 
-constexpr std::array kPlannedModes = {
-    "search_programs",      "get_latest_comments", "get_latest_updates", "get_latest_urls",
-    "get_pending_programs", "get_hippo_right",     "get_hippo_left",     "merge_hippo",
-};
-
 FormFields FieldsOf(const httplib::Request& request) {
     FormFields fields;
     for (const auto& [name, part] : request.files) {
@@ -33,15 +27,6 @@ FormFields FieldsOf(const httplib::Request& request) {
 }
 
 } // namespace
-
-bool IsPlannedMode(const std::string& mode) {
-    for (const char* planned : kPlannedModes) {
-        if (mode == planned) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string SitePathPattern(const std::string& path) {
     std::string pattern = "(?:/[tT][oO][rR][vV][iI][kK][sS][oO][fF][tT][wW][aA][rR][eE])?/";
@@ -58,14 +43,16 @@ std::string SitePathPattern(const std::string& path) {
     return pattern;
 }
 
-HttpService::HttpService(CheckService& checks, CommunityService& community, Storage& accounts,
+HttpService::HttpService(CheckService& checks, CommunityService& community, Storage& storage,
                          ServiceOptions options)
     : checks_(checks), community_(community), options_(std::move(options)),
-      communityModes_(community), accountModes_(accounts, options_.passwordCost, options_.clock) {
+      communityModes_(community), accountModes_(storage, options_.passwordCost, options_.clock),
+      lists_(storage, checks), listModes_(lists_, community) {
     modes_["check_for_updates"] = [this](const FormFields& f) { return CheckForUpdates(f); };
     modes_["upload_icon"] = [this](const FormFields& f) { return UploadIcon(f); };
     communityModes_.AddTo(modes_);
     accountModes_.AddTo(modes_);
+    listModes_.AddTo(modes_);
 }
 
 std::string HttpService::VersionChecker(const FormFields& fields) {

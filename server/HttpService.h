@@ -10,6 +10,7 @@
 #include "server/CommunityModes.h"
 #include "server/CommunityService.h"
 #include "server/FormFields.h"
+#include "server/ListModes.h"
 #include "server/ProgramLines.h"
 
 namespace httplib {
@@ -46,9 +47,9 @@ struct ServiceOptions {
 // handlers. Handlers parse, call the domain and format the reply.
 class HttpService {
 public:
-    // The accounts' modes reach accounts directly: no in-memory view holds
-    // them.
-    HttpService(CheckService& checks, CommunityService& community, Storage& accounts,
+    // The accounts' modes and the community lists reach the storage
+    // directly: no in-memory view holds what they read.
+    HttpService(CheckService& checks, CommunityService& community, Storage& storage,
                 ServiceOptions options);
 
     // Registers everything on server.
@@ -67,11 +68,10 @@ private:
     ServiceOptions options_;
     CommunityModes communityModes_;
     AccountModes accountModes_;
+    CommunityLists lists_;
+    ListModes listModes_;
     std::map<std::string, ModeHandler> modes_;
 };
-
-// The modes the client knows that this service does not answer yet.
-bool IsPlannedMode(const std::string& mode);
 
 // A std::regex that matches path letter-case-blind, at the site root or
 // under "/torviksoftware/".

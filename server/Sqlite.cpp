@@ -1,5 +1,7 @@
 #include "server/Sqlite.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -186,6 +188,10 @@ void SqliteTransaction::Commit() {
     }
     connection_->Execute("COMMIT");
     connection_ = nullptr;
+}
+
+int64_t SqlLimit(size_t rows) {
+    return static_cast<int64_t>(std::min<size_t>(rows, INT64_MAX));
 }
 
 } // namespace torvik::server

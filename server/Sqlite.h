@@ -82,6 +82,9 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
 };
 
+// A count of rows as a LIMIT parameter.
+int64_t SqlLimit(size_t rows);
+
 // A write transaction (BEGIN IMMEDIATE: the write lock is taken at once, so
 // a busy database fails here rather than half-way). Rolled back when it ends
 // without Commit(), also by an exception. The connection must outlive it.

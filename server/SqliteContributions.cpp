@@ -13,8 +13,24 @@ void BindProgramKeys(SqliteStatement& statement, const std::string& programName,
     statement.BindText(2, KeyOf(exeFilename));
 }
 
-int64_t Limit(size_t limit) {
-    return static_cast<int64_t>(std::min<size_t>(limit, INT64_MAX));
+Note NoteOf(const SqliteStatement& row) {
+    return {.programName = row.ColumnText(0),
+            .exeFilename = row.ColumnText(1),
+            .installation = row.ColumnText(2),
+            .alias = row.ColumnText(3),
+            .comment = row.ColumnText(4),
+            .tags = row.ColumnText(5),
+            .postedAt = row.ColumnText(6)};
+}
+
+UrlSubmission UrlSubmissionOf(const SqliteStatement& row) {
+    return {.id = row.ColumnInt64(0),
+            .programName = row.ColumnText(1),
+            .exeFilename = row.ColumnText(2),
+            .installation = row.ColumnText(3),
+            .productUrl = row.ColumnText(4),
+            .downloadUrl = row.ColumnText(5),
+            .submittedAt = row.ColumnText(6)};
 }
 
 } // namespace
@@ -62,16 +78,25 @@ std::vector<Note> SqliteStorage::LoadNotes(const std::string& programName,
 SELECT program_name, exe_filename, installation, alias, comment, tags, posted_at FROM notes
 WHERE name_key = ?1 AND exe_key = ?2 ORDER BY id DESC LIMIT ?3)sql");
     BindProgramKeys(select, programName, exeFilename);
-    select.BindInt64(3, Limit(limit));
+    select.BindInt64(3, SqlLimit(limit));
     std::vector<Note> notes;
     while (select.Step()) {
-        notes.push_back({.programName = select.ColumnText(0),
-                         .exeFilename = select.ColumnText(1),
-                         .installation = select.ColumnText(2),
-                         .alias = select.ColumnText(3),
-                         .comment = select.ColumnText(4),
-                         .tags = select.ColumnText(5),
-                         .postedAt = select.ColumnText(6)});
+        notes.push_back(NoteOf(select));
+    }
+    return notes;
+}
+
+std::vector<Note> SqliteStorage::LatestNotes(const std::string& filter, size_t limit) const {
+    const std::lock_guard lock(mutex_);
+    SqliteStatement select(connection_, R"sql(
+SELECT program_name, exe_filename, installation, alias, comment, tags, posted_at FROM notes
+WHERE ?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0
+ORDER BY id DESC LIMIT ?2)sql");
+    select.BindText(1, filter);
+    select.BindInt64(2, SqlLimit(limit));
+    std::vector<Note> notes;
+    while (select.Step()) {
+        notes.push_back(NoteOf(select));
     }
     return notes;
 }
@@ -82,7 +107,7 @@ std::vector<std::string> SqliteStorage::ReportedNames(const std::string& exeFile
     SqliteStatement select(connection_, R"sql(
 SELECT program_name FROM report_programs WHERE exe_key = ?1 ORDER BY name_key LIMIT ?2)sql");
     select.BindText(1, KeyOf(exeFilename));
-    select.BindInt64(2, Limit(limit));
+    select.BindInt64(2, SqlLimit(limit));
     std::vector<std::string> names;
     while (select.Step()) {
         names.push_back(select.ColumnText(0));
@@ -119,13 +144,24 @@ ORDER BY id DESC LIMIT 1)sql");
     if (!select.Step()) {
         return std::nullopt;
     }
-    return UrlSubmission{.id = select.ColumnInt64(0),
-                         .programName = select.ColumnText(1),
-                         .exeFilename = select.ColumnText(2),
-                         .installation = select.ColumnText(3),
-                         .productUrl = select.ColumnText(4),
-                         .downloadUrl = select.ColumnText(5),
-                         .submittedAt = select.ColumnText(6)};
+    return UrlSubmissionOf(select);
+}
+
+std::vector<UrlSubmission> SqliteStorage::LatestUrls(const std::string& filter,
+                                                     size_t limit) const {
+    const std::lock_guard lock(mutex_);
+    SqliteStatement select(connection_, R"sql(
+SELECT id, program_name, exe_filename, installation, product_url, download_url, submitted_at
+FROM url_submissions WHERE state IN ('pending', 'approved')
+    AND (?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0)
+ORDER BY id DESC LIMIT ?2)sql");
+    select.BindText(1, filter);
+    select.BindInt64(2, SqlLimit(limit));
+    std::vector<UrlSubmission> urls;
+    while (select.Step()) {
+        urls.push_back(UrlSubmissionOf(select));
+    }
+    return urls;
 }
 
 void SqliteStorage::ApproveUrls(const CatalogueEntry& entry, int64_t urlsId) {

@@ -176,6 +176,57 @@ DROP INDEX accounts_by_installation;
 ALTER TABLE accounts DROP COLUMN installation;
 PRAGMA user_version = 5;
 )sql",
+    // The community lists: catalogue programs get a number (the download
+    // site's entries are linked to it) and the dates of their entry and of
+    // their latest version's last change, submissions the date they were
+    // made. Rows from before carry the time of this step. The download
+    // site's list and the links of its entries to catalogue programs, one
+    // to one.
+    R"sql(
+CREATE TABLE programs_numbered (
+    id             INTEGER PRIMARY KEY,
+    name_key       TEXT NOT NULL CHECK (name_key <> ''),
+    exe_key        TEXT NOT NULL CHECK (exe_key <> ''),
+    program_name   TEXT NOT NULL,
+    exe_filename   TEXT NOT NULL,
+    latest_version TEXT NOT NULL CHECK (latest_version <> ''),
+    product_url    TEXT NOT NULL,
+    download_url   TEXT NOT NULL,
+    comments       TEXT NOT NULL,
+    has_icon       INTEGER NOT NULL CHECK (has_icon IN (0, 1)),
+    added_at       TEXT NOT NULL,
+    updated_at     TEXT NOT NULL,
+    UNIQUE (name_key, exe_key)
+);
+INSERT INTO programs_numbered (name_key, exe_key, program_name, exe_filename, latest_version,
+                               product_url, download_url, comments, has_icon, added_at, updated_at)
+SELECT name_key, exe_key, program_name, exe_filename, latest_version, product_url, download_url,
+       comments, has_icon, strftime('%Y-%m-%d %H:%M:%S', 'now'),
+       strftime('%Y-%m-%d %H:%M:%S', 'now')
+FROM programs ORDER BY name_key, exe_key;
+DROP TABLE programs;
+ALTER TABLE programs_numbered RENAME TO programs;
+ALTER TABLE submissions ADD COLUMN submitted_at TEXT NOT NULL DEFAULT '';
+UPDATE submissions SET submitted_at = strftime('%Y-%m-%d %H:%M:%S', 'now');
+CREATE TABLE site_entries (
+    id               TEXT NOT NULL PRIMARY KEY CHECK (id <> ''),
+    name_key         TEXT NOT NULL,
+    program_name     TEXT NOT NULL CHECK (program_name <> ''),
+    program_url      TEXT NOT NULL,
+    version          TEXT NOT NULL,
+    name_and_version TEXT NOT NULL,
+    input_date       TEXT NOT NULL,
+    updated_date     TEXT NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX site_entries_by_name ON site_entries (name_key);
+CREATE TABLE site_links (
+    name_key TEXT NOT NULL,
+    exe_key  TEXT NOT NULL,
+    site_id  TEXT NOT NULL UNIQUE,
+    PRIMARY KEY (name_key, exe_key)
+) WITHOUT ROWID;
+PRAGMA user_version = 6;
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));

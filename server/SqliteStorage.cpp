@@ -32,8 +32,9 @@ constexpr int kDetailsColumns = 4;
 constexpr std::string_view kDetailsConflict = R"sql(
 ON CONFLICT (exe_key, version_x) DO NOTHING)sql";
 constexpr std::string_view kSubmissionInsert = R"sql(
-INSERT INTO submissions (installation, name_key, exe_key, version_x, program_name, exe_filename))sql";
-constexpr int kSubmissionColumns = 6;
+INSERT INTO submissions (installation, name_key, exe_key, version_x, program_name, exe_filename,
+                         submitted_at))sql";
+constexpr int kSubmissionColumns = 7;
 constexpr std::string_view kSubmissionConflict = R"sql(
 ON CONFLICT (installation, name_key, exe_key, version_x) DO NOTHING)sql";
 
@@ -110,12 +111,12 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& dataDir) {
     return std::make_unique<SqliteStorage>(SqliteConnection::Open(DatabasePath(dataDir)));
 }
 
-std::unique_ptr<SqliteStorage> SqliteStorage::InMemory() {
-    return std::make_unique<SqliteStorage>(SqliteConnection::Open(":memory:"));
+std::unique_ptr<SqliteStorage> SqliteStorage::InMemory(Clock clock) {
+    return std::make_unique<SqliteStorage>(SqliteConnection::Open(":memory:"), std::move(clock));
 }
 
-SqliteStorage::SqliteStorage(SqliteConnection connection)
-    : connection_(MigrateSchema(std::move(connection))),
+SqliteStorage::SqliteStorage(SqliteConnection connection, Clock clock)
+    : clock_(std::move(clock)), connection_(MigrateSchema(std::move(connection))),
       reports_{
           {connection_, InsertSql(kReportInsert, kReportColumns, kRowsPerInsert, kReportConflict)},
           {connection_, InsertSql(kReportInsert, kReportColumns, 1, kReportConflict)}},
@@ -148,15 +149,20 @@ void SqliteStorage::ImportCatalogue(const std::vector<CatalogueEntry>& entries) 
 }
 
 void SqliteStorage::UpsertCatalogue(const std::vector<CatalogueEntry>& entries) {
+    // An entry keeps its number and the date it was added; its update date
+    // moves only with its latest version.
     SqliteStatement upsert(connection_, R"sql(
 INSERT INTO programs (name_key, exe_key, program_name, exe_filename, latest_version,
-                      product_url, download_url, comments, has_icon)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)
+                      product_url, download_url, comments, has_icon, added_at, updated_at)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)
 ON CONFLICT (name_key, exe_key) DO UPDATE SET
     program_name = excluded.program_name, exe_filename = excluded.exe_filename,
     latest_version = excluded.latest_version, product_url = excluded.product_url,
     download_url = excluded.download_url, comments = excluded.comments,
-    has_icon = excluded.has_icon)sql");
+    has_icon = excluded.has_icon,
+    updated_at = CASE WHEN latest_version = excluded.latest_version THEN updated_at
+                      ELSE excluded.updated_at END)sql");
+    const std::string now = UtcText(clock_());
     for (const auto& entry : entries) {
         upsert.BindText(1, KeyOf(entry.programName));
         upsert.BindText(2, KeyOf(entry.exeFilename));
@@ -167,6 +173,7 @@ ON CONFLICT (name_key, exe_key) DO UPDATE SET
         upsert.BindText(7, entry.downloadUrl);
         upsert.BindText(8, entry.comments);
         upsert.BindInt64(9, entry.hasIcon ? 1 : 0);
+        upsert.BindText(10, now);
         upsert.Run();
         upsert.Reset();
     }
@@ -246,13 +253,14 @@ ORDER BY i.installation, p.name_key, p.exe_key)sql");
 void SqliteStorage::ForEachSubmission(const std::function<void(const Submission&)>& each) const {
     const std::lock_guard lock(mutex_);
     SqliteStatement select(connection_, R"sql(
-SELECT installation, program_name, exe_filename, version_x
+SELECT installation, program_name, exe_filename, version_x, submitted_at
 FROM submissions ORDER BY installation, name_key, exe_key, version_x)sql");
     while (select.Step()) {
         each({.installation = select.ColumnText(0),
               .programName = select.ColumnText(1),
               .exeFilename = select.ColumnText(2),
-              .versionX = select.ColumnText(3)});
+              .versionX = select.ColumnText(3),
+              .submittedAt = select.ColumnText(4)});
     }
 }
 
@@ -284,6 +292,8 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
         }
         return added.emplace(key, FindProgram(programName, exeFilename)).first->second;
     };
+    // The date of the submissions that come without one.
+    const std::string now = submissions.empty() ? std::string() : UtcText(clock_());
     std::string lastInstallation;
     int64_t installationId = 0;
     WriteRows(reports_.many, reports_.one, kReportColumns, changedReports,
@@ -328,6 +338,8 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
                   insert.BindTextInPlace(first + 3, row.versionX);
                   insert.BindTextInPlace(first + 4, row.programName);
                   insert.BindTextInPlace(first + 5, row.exeFilename);
+                  insert.BindTextInPlace(first + 6,
+                                         row.submittedAt.empty() ? now : row.submittedAt);
               });
     transaction.Commit();
     programs_.merge(added);

@@ -8,20 +8,24 @@
 
 #include "server/Sqlite.h"
 #include "server/Storage.h"
+#include "server/UtcTime.h"
 
 namespace torvik::server {
 
 // Storage in one SQLite database, "torvik.db" in the data folder (the
 // schema's steps in SqliteSchema.cpp; accounts in SqliteAccounts.cpp, users'
-// contributions and moderation in SqliteContributions.cpp). Several
+// contributions and moderation in SqliteContributions.cpp, the community
+// lists in SqliteLists.cpp, the download site's list in SqliteSiteList.cpp).
+// Several
 // processes may open the same file (WAL mode); within a process, one
 // connection serves every thread in turn.
 //
-// Tables (schema version 5). Keys are KeyOf() of the texts beside
+// Tables (schema version 6). Keys are KeyOf() of the texts beside
 // them; the texts keep the spelling of their last write.
-//   programs    (name_key, exe_key) primary key, program_name,
+//   programs    id primary key, (name_key, exe_key) unique, program_name,
 //               exe_filename, latest_version, product_url, download_url,
-//               comments, has_icon (0 or 1): the catalogue.
+//               comments, has_icon (0 or 1), added_at, updated_at (when
+//               latest_version last changed): the catalogue.
 //   installations   id primary key, installation (unique).
 //   report_programs id primary key, (name_key, exe_key) unique,
 //               program_name, exe_filename (the first spelling reported):
@@ -50,7 +54,13 @@ namespace torvik::server {
 //               exe_filename, installation, product_url, download_url (one
 //               of them not empty), submitted_at, state ('pending',
 //               'approved', 'superseded' by a later approval, 'rejected').
-// Lists are loaded in key order.
+//   submissions also submitted_at (schema version 6).
+//   site_entries id (the download site's) primary key, name_key,
+//               program_name, program_url, version, name_and_version,
+//               input_date, updated_date: the download site's list.
+//   site_links  (name_key, exe_key) primary key, site_id unique: the
+//               entry each catalogue program is linked to.
+// Lists are loaded in key order. Dates are "yyyy-mm-dd hh:nn:ss", UTC.
 class SqliteStorage : public Storage {
 public:
     // The schema version this code creates and reads.
@@ -66,11 +76,13 @@ public:
     // StorageError, also when the database was written by a newer version
     // of the service (a higher schema version).
     static std::unique_ptr<SqliteStorage> Open(const std::string& dataDir);
-    // A fresh private database in memory, gone with the object.
-    static std::unique_ptr<SqliteStorage> InMemory();
+    // A fresh private database in memory, gone with the object. The clock
+    // gives the dates the storage stamps (catalogue changes, submissions).
+    static std::unique_ptr<SqliteStorage> InMemory(Clock clock = std::chrono::system_clock::now);
     // Takes over an open connection and brings its schema up to date, as
     // Open does. Throws StorageError.
-    explicit SqliteStorage(SqliteConnection connection);
+    explicit SqliteStorage(SqliteConnection connection,
+                           Clock clock = std::chrono::system_clock::now);
 
     void ImportCatalogue(const std::vector<CatalogueEntry>& entries) override;
     std::vector<CatalogueEntry> LoadCatalogue() const override;
@@ -120,6 +132,19 @@ public:
     void ApproveUrls(const CatalogueEntry& entry, int64_t urlsId) override;
     size_t RejectPending(const std::string& programName, const std::string& exeFilename,
                          const std::string& aboveVersionX) override;
+    std::vector<ListedProgram> ListCatalogue(const std::string& filter) const override;
+    std::vector<Note> LatestNotes(const std::string& filter, size_t limit) const override;
+    std::vector<SubmittedVersion> LatestVersions(const std::string& filter,
+                                                 size_t limit) const override;
+    std::vector<UrlSubmission> LatestUrls(const std::string& filter, size_t limit) const override;
+    std::vector<ReportedProgram> ProgramsMissingUrls(const std::string& filter,
+                                                     size_t limit) const override;
+    void ImportSiteEntries(const std::vector<SiteEntry>& entries) override;
+    std::vector<SiteEntry> ListSiteEntries(const std::string& filter, bool includeLinked,
+                                           size_t limit) const override;
+    SiteLinking LinkSiteEntry(const std::string& siteId, int64_t programId) override;
+    std::optional<SiteEntry> SiteEntryOf(const std::string& programName,
+                                         const std::string& exeFilename) const override;
 
 private:
     // A program of report_programs.
@@ -156,6 +181,7 @@ private:
     void UpsertCatalogue(const std::vector<CatalogueEntry>& entries);
 
     mutable std::mutex mutex_;
+    Clock clock_;
     SqliteConnection connection_;
     // The inserts of SaveCheck, for many rows and for one, prepared once
     // (preparing was a good part of a check's cost); declared after the

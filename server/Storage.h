@@ -47,6 +47,9 @@ struct Submission {
     std::string programName;
     std::string exeFilename;
     std::string versionX;
+    // "yyyy-mm-dd hh:nn:ss", UTC; written empty, the storage stamps the time
+    // of the write.
+    std::string submittedAt{};
 };
 
 // An account (user name and password), for the account operations. One
@@ -106,6 +109,52 @@ struct UrlSubmission {
     std::string downloadUrl;
     std::string submittedAt; // "yyyy-mm-dd hh:nn:ss", UTC
 };
+
+// A catalogue program as the community lists show it.
+struct ListedProgram {
+    int64_t id = 0; // the catalogue's number of the program, stable
+    std::string programName;
+    std::string exeFilename;
+    std::string latestVersion; // as CatalogueEntry
+    std::string productUrl;
+    std::string addedAt;   // "yyyy-mm-dd hh:nn:ss", UTC: when it entered the catalogue
+    std::string updatedAt; // when its latest version last changed
+    bool linked = false;   // to an entry of the download site's list
+};
+
+// A version above the catalogue's that installations submitted, once per
+// program and version.
+struct SubmittedVersion {
+    std::string programName; // the catalogue's spelling when it has the program
+    std::string exeFilename;
+    std::string versionX;
+    std::string firstSubmittedAt; // the earliest submission of the version
+    std::string productUrl;       // the catalogue's; empty without an entry
+};
+
+// A program installations reported whose product or download URL the
+// catalogue lacks (or that it lacks altogether).
+struct ReportedProgram {
+    std::string programName; // the catalogue's spelling when it has the program
+    std::string exeFilename;
+    bool inCatalogue = false;
+    std::string productUrl, downloadUrl; // the catalogue's
+};
+
+// A program of the third-party download site's list, as its import file
+// gives it.
+struct SiteEntry {
+    std::string id; // the site's own: 1 to 64 of the characters A-Z a-z 0-9 . _ -
+    std::string programName;
+    std::string programUrl;     // its page on the site
+    std::string version;        // the site's latest version; may be empty
+    std::string nameAndVersion; // the site's title of it, "Demo App 2.0"
+    std::string inputDate;      // "yyyy-mm-dd hh:nn:ss", as the site gives them
+    std::string updatedDate;
+};
+
+// What LinkSiteEntry did.
+enum class SiteLinking { Linked, NoSiteEntry, NoProgram };
 
 // The service's data. Every write is one transaction: all or nothing, and a
 // failed write (a full disk, a constraint) leaves the data as it was and
@@ -229,6 +278,41 @@ public:
     // aboveVersionX and its pending URL submissions are rejected. How many.
     virtual size_t RejectPending(const std::string& programName, const std::string& exeFilename,
                                  const std::string& aboveVersionX) = 0;
+
+    // The community lists. A filter is a key (KeyOf) that a row's program
+    // name key or file name key must hold; an empty one holds every row.
+    // Every catalogue program whose keys hold filter, in key order.
+    virtual std::vector<ListedProgram> ListCatalogue(const std::string& filter) const = 0;
+    // Notes of programs whose keys hold filter, newest first, at most limit.
+    virtual std::vector<Note> LatestNotes(const std::string& filter, size_t limit) const = 0;
+    // Versions submitted and not rejected, the most recently first
+    // submitted first, at most limit.
+    virtual std::vector<SubmittedVersion> LatestVersions(const std::string& filter,
+                                                         size_t limit) const = 0;
+    // URL submissions pending or approved (not superseded or rejected),
+    // newest first, at most limit.
+    virtual std::vector<UrlSubmission> LatestUrls(const std::string& filter,
+                                                  size_t limit) const = 0;
+    // Programs installations reported that the catalogue lacks or holds
+    // without a product or a download URL, the most recently first
+    // reported first, at most limit.
+    virtual std::vector<ReportedProgram> ProgramsMissingUrls(const std::string& filter,
+                                                             size_t limit) const = 0;
+
+    // The download site's list. Adds the entries, replacing those with the
+    // same id; links stay.
+    virtual void ImportSiteEntries(const std::vector<SiteEntry>& entries) = 0;
+    // Entries whose name key holds filter (a key), in name key order, at
+    // most limit; those linked to a catalogue program only when
+    // includeLinked.
+    virtual std::vector<SiteEntry> ListSiteEntries(const std::string& filter, bool includeLinked,
+                                                   size_t limit) const = 0;
+    // In one transaction: links the catalogue program of that id to the
+    // entry siteId, replacing any earlier link of either.
+    virtual SiteLinking LinkSiteEntry(const std::string& siteId, int64_t programId) = 0;
+    // The entry linked to a catalogue program; nothing when none is.
+    virtual std::optional<SiteEntry> SiteEntryOf(const std::string& programName,
+                                                 const std::string& exeFilename) const = 0;
 };
 
 class StorageError : public std::runtime_error {

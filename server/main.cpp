@@ -3,6 +3,7 @@
 //   torvik-service serve --data DIR [--listen 127.0.0.1:1245] [--reply-delay-ms N]
 //   torvik-service seed-demo --data DIR [--community]
 //   torvik-service import --data DIR FILE
+//   torvik-service import-hippo --data DIR FILE
 //   torvik-service user --data DIR NAME [--moderator] [--installation ID]
 #include <httplib.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include "server/CommunityService.h"
 #include "server/DemoCatalogue.h"
 #include "server/HttpService.h"
+#include "server/SiteListFile.h"
 #include "server/SqliteStorage.h"
 
 namespace {
@@ -116,6 +118,11 @@ int main(int argc, char** argv) {
     import->add_option("--data", dataDir, "Folder of the database")->required();
     import->add_option("file", file, "The catalogue file")->required()->check(CLI::ExistingFile);
 
+    auto* importSite = app.add_subcommand(
+        "import-hippo", "Add the entries of the download site's list (JSON) for the merge lists");
+    importSite->add_option("--data", dataDir, "Folder of the database")->required();
+    importSite->add_option("file", file, "The list file")->required()->check(CLI::ExistingFile);
+
     auto* user = app.add_subcommand("user", "Create an account");
     user->add_option("--data", dataDir, "Folder of the database")->required();
     user->add_option("name", name, "The account's user name")->required();
@@ -132,7 +139,8 @@ int main(int argc, char** argv) {
         if (seed->parsed()) {
             const auto demo = DemoCatalogue();
             storage->ImportCatalogue(demo);
-            std::printf("added %zu demo programs\n", demo.size());
+            storage->ImportSiteEntries(DemoSiteList());
+            std::printf("added %zu demo programs and the download site's demo list\n", demo.size());
             if (community) {
                 SeedDemoCommunity(*storage);
                 std::printf("added the reports and notes of other demo installations\n");
@@ -141,6 +149,11 @@ int main(int argc, char** argv) {
             const auto entries = ReadCatalogueFile(file);
             storage->ImportCatalogue(entries);
             std::printf("imported %zu programs from %s\n", entries.size(), file.c_str());
+        } else if (importSite->parsed()) {
+            const auto entries = ReadSiteListFile(file, UtcText(std::chrono::system_clock::now()));
+            storage->ImportSiteEntries(entries);
+            std::printf("imported %zu entries of the download site's list from %s\n",
+                        entries.size(), file.c_str());
         } else if (user->parsed()) {
             storage->AddAccount({name, moderator, installation});
             std::printf("account %s created%s%s\n", name.c_str(), moderator ? " (moderator)" : "",

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -19,7 +20,9 @@ public:
     void ImportCatalogue(const std::vector<CatalogueEntry>& entries) override {
         std::lock_guard lock(mutex_);
         for (const auto& e : entries) {
-            catalogue_[KeyOf(e.programName) + "\n" + KeyOf(e.exeFilename)] = e;
+            const std::string key = KeyOf(e.programName) + "\n" + KeyOf(e.exeFilename);
+            catalogue_[key] = e;
+            programIds_.emplace(key, static_cast<int64_t>(programIds_.size()) + 1);
         }
     }
     std::vector<CatalogueEntry> LoadCatalogue() const override {
@@ -255,6 +258,132 @@ public:
         return rejected;
     }
 
+    // The lists, without dates, as simply as they can be had.
+    std::vector<ListedProgram> ListCatalogue(const std::string& filter) const override {
+        std::lock_guard lock(mutex_);
+        std::vector<ListedProgram> out;
+        for (const auto& [key, e] : catalogue_) {
+            if (Holds(e, filter)) {
+                const int64_t id = programIds_.at(key);
+                out.push_back({.id = id,
+                               .programName = e.programName,
+                               .exeFilename = e.exeFilename,
+                               .latestVersion = e.latestVersion,
+                               .productUrl = e.productUrl,
+                               .addedAt = "",
+                               .updatedAt = "",
+                               .linked = links_.contains(key)});
+            }
+        }
+        return out;
+    }
+    std::vector<Note> LatestNotes(const std::string& filter, size_t limit) const override {
+        std::lock_guard lock(mutex_);
+        std::vector<Note> out;
+        for (auto it = notes_.rbegin(); it != notes_.rend() && out.size() < limit; ++it) {
+            if (Holds(*it, filter)) {
+                out.push_back(*it);
+            }
+        }
+        return out;
+    }
+    std::vector<SubmittedVersion> LatestVersions(const std::string& filter,
+                                                 size_t limit) const override {
+        std::lock_guard lock(mutex_);
+        std::map<std::string, SubmittedVersion> versions;
+        for (const auto& [key, s] : submissions_) {
+            if (!rejected_.contains(key) && Holds(s, filter)) {
+                versions.emplace(
+                    KeyOf(s.programName) + "\n" + KeyOf(s.exeFilename) + "\n" + s.versionX,
+                    SubmittedVersion{s.programName, s.exeFilename, s.versionX, s.submittedAt, ""});
+            }
+        }
+        std::vector<SubmittedVersion> out;
+        for (auto it = versions.begin(); it != versions.end() && out.size() < limit; ++it) {
+            out.push_back(it->second);
+        }
+        return out;
+    }
+    std::vector<UrlSubmission> LatestUrls(const std::string& filter, size_t limit) const override {
+        std::lock_guard lock(mutex_);
+        std::vector<UrlSubmission> out;
+        for (auto it = urls_.rbegin(); it != urls_.rend() && out.size() < limit; ++it) {
+            if ((it->second == "pending" || it->second == "approved") && Holds(it->first, filter)) {
+                out.push_back(it->first);
+            }
+        }
+        return out;
+    }
+    std::vector<ReportedProgram> ProgramsMissingUrls(const std::string& filter,
+                                                     size_t limit) const override {
+        std::lock_guard lock(mutex_);
+        std::map<std::string, ReportedProgram> programs;
+        for (const auto& [key, r] : reports_) {
+            const std::string program = KeyOf(r.programName) + "\n" + KeyOf(r.exeFilename);
+            const auto entry = catalogue_.find(program);
+            if (!Holds(r, filter) ||
+                (entry != catalogue_.end() && !entry->second.productUrl.empty() &&
+                 !entry->second.downloadUrl.empty())) {
+                continue;
+            }
+            programs.emplace(
+                program,
+                entry == catalogue_.end()
+                    ? ReportedProgram{r.programName, r.exeFilename, false, "", ""}
+                    : ReportedProgram{entry->second.programName, entry->second.exeFilename, true,
+                                      entry->second.productUrl, entry->second.downloadUrl});
+        }
+        std::vector<ReportedProgram> out;
+        for (auto it = programs.begin(); it != programs.end() && out.size() < limit; ++it) {
+            out.push_back(it->second);
+        }
+        return out;
+    }
+    void ImportSiteEntries(const std::vector<SiteEntry>& entries) override {
+        std::lock_guard lock(mutex_);
+        for (const SiteEntry& e : entries) {
+            site_[e.id] = e;
+        }
+    }
+    std::vector<SiteEntry> ListSiteEntries(const std::string& filter, bool includeLinked,
+                                           size_t limit) const override {
+        std::lock_guard lock(mutex_);
+        std::vector<SiteEntry> out;
+        for (const auto& [id, e] : site_) {
+            const bool linked = std::any_of(links_.begin(), links_.end(),
+                                            [&](const auto& link) { return link.second == id; });
+            if (out.size() < limit && KeyOf(e.programName).find(filter) != std::string::npos &&
+                (includeLinked || !linked)) {
+                out.push_back(e);
+            }
+        }
+        return out;
+    }
+    SiteLinking LinkSiteEntry(const std::string& siteId, int64_t programId) override {
+        std::lock_guard lock(mutex_);
+        if (!site_.contains(siteId)) {
+            return SiteLinking::NoSiteEntry;
+        }
+        const auto program = std::find_if(programIds_.begin(), programIds_.end(),
+                                          [&](const auto& p) { return p.second == programId; });
+        if (program == programIds_.end()) {
+            return SiteLinking::NoProgram;
+        }
+        if (failWrites) {
+            throw StorageError("the disk is full");
+        }
+        std::erase_if(links_, [&](const auto& link) { return link.second == siteId; });
+        links_[program->first] = siteId;
+        return SiteLinking::Linked;
+    }
+    std::optional<SiteEntry> SiteEntryOf(const std::string& programName,
+                                         const std::string& exeFilename) const override {
+        std::lock_guard lock(mutex_);
+        const auto link = links_.find(KeyOf(programName) + "\n" + KeyOf(exeFilename));
+        return link == links_.end() ? std::nullopt
+                                    : std::optional<SiteEntry>(site_.at(link->second));
+    }
+
     std::map<std::string, std::string> details;
     size_t ReportCount() const { return reports_.size(); }
 
@@ -264,6 +393,11 @@ private:
                      const std::string& exeFilename) {
         return KeyOf(row.programName) == KeyOf(programName) &&
                KeyOf(row.exeFilename) == KeyOf(exeFilename);
+    }
+    // Whether a row's keys hold a filter key.
+    template <typename Row> static bool Holds(const Row& row, const std::string& filter) {
+        return KeyOf(row.programName).find(filter) != std::string::npos ||
+               KeyOf(row.exeFilename).find(filter) != std::string::npos;
     }
 
     mutable std::mutex mutex_;
@@ -276,6 +410,9 @@ private:
     std::map<std::string, Account> accounts_;
     std::map<std::string, std::string> hashes_; // password hashes by name key
     std::map<std::string, std::string> icons_;
+    std::map<std::string, int64_t> programIds_; // catalogue numbers by program key
+    std::map<std::string, SiteEntry> site_;     // by id
+    std::map<std::string, std::string> links_;  // site ids by program key
 };
 
 } // namespace torvik::server::testing

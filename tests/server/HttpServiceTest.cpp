@@ -115,7 +115,7 @@ TEST_F(ServiceOnLoopback, FaultyRequestsGetAnErrorLine) {
         {{{"build", "67", "", ""}, {"header", kHeader, "", ""}, {"mode", "fly", "", ""}},
          "error: unknown mode fly\r\n"},
         {{{"build", "67", "", ""}, {"header", kHeader, "", ""}, {"mode", "merge_hippo", "", ""}},
-         "error: unknown mode merge_hippo\r\n"},
+         "error: missing field hippo_id\r\n"},
         {{{"build", "67", "", ""}, {"header", kHeader, "", ""}, {"mode", "error:x", "", ""}},
          "error: unknown mode (not shown)\r\n"},
         {{{"build", "67", "", ""},
@@ -178,6 +178,18 @@ TEST_F(FailingDisk, AFailedWriteIsAnErrorLine) {
     }
     EXPECT_EQ(Post("/versionchecker.aspx", post),
               "error: the post could not be recorded; please try again later\r\n");
+
+    storage->AddAccount({.name = "Mod",
+                         .moderator = true,
+                         .installation = "user_ABCDEFGHIJKLMNOPQRST_2026-12-10 10:20:30.123"});
+    storage->ImportSiteEntries({{"s1", "Demo App", "https://site.example/app", "2.0", "", "", ""}});
+    EXPECT_EQ(Post("/versionchecker.aspx", {{"build", "67", "", ""},
+                                            {"header", kHeader, "", ""},
+                                            {"hippo_id", "s1", "", ""},
+                                            {"torvik_id", "1", "", ""},
+                                            {"mode", "merge_hippo", "", ""}}),
+              "error: the merge could not be recorded; please try again later\r\n");
+    EXPECT_EQ(storage->SiteEntryOf("Demo App", "scanfix_app.exe"), std::nullopt);
 }
 
 TEST_F(ServiceOnLoopback, PagesShowTheCatalogueEscaped) {

@@ -21,4 +21,14 @@ inline std::vector<EntryFields> Fields(const std::vector<CatalogueEntry>& entrie
     return fields;
 }
 
+// A catalogue entry of a name, an executable and a version, nothing else.
+inline CatalogueEntry Program(const std::string& name, const std::string& exe,
+                              const std::string& version) {
+    CatalogueEntry entry;
+    entry.programName = name;
+    entry.exeFilename = exe;
+    entry.latestVersion = version;
+    return entry;
+}
+
 } // namespace torvik::server

@@ -43,15 +43,6 @@ std::vector<SubmissionFields> Fields(const std::vector<Submission>& submissions)
     return fields;
 }
 
-CatalogueEntry Program(const std::string& name, const std::string& exe,
-                       const std::string& version) {
-    CatalogueEntry entry;
-    entry.programName = name;
-    entry.exeFilename = exe;
-    entry.latestVersion = version;
-    return entry;
-}
-
 Report AppReport(const std::string& installation, const std::string& versionX) {
     return {.installation = installation,
             .programName = "Demo App",
