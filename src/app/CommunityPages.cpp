@@ -40,11 +40,27 @@ bool Checked(HWND box) {
     return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+// Room for what the service sends: names and comments, addresses, dates
+// ("yyyy-mm-dd hh:nn:ss") and versions ("10.0.2 build:100").
+int ColumnWidth(const std::wstring& caption) {
+    if (caption == L"Program name" || caption == L"Comments") {
+        return 180;
+    }
+    if (caption.find(L"URL") != std::wstring::npos) {
+        return 200;
+    }
+    if (caption.find(L"Date") != std::wstring::npos || caption == L"Last updated" ||
+        caption == L"input_date" || caption == L"updated_dt") {
+        return 130;
+    }
+    return caption == L"Version" || caption == L"last_version" ? 120 : 100;
+}
+
 std::vector<std::wstring> ColumnsOf(CommunityList list) {
     std::vector<std::wstring> columns;
     int tag = 0;
     for (const std::wstring& caption : LayoutOf(list).columns) {
-        const int width = caption == L"Program name" || caption == L"Comments" ? 180 : 110;
+        const int width = ColumnWidth(caption);
         columns.push_back(caption + L":" + std::to_wstring(width) + L":L:" +
                           std::to_wstring(tag++));
     }

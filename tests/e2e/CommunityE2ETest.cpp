@@ -129,8 +129,8 @@ TEST_F(CommunityE2E, SearchOnlineAndSeeAnotherUsersUpdate) {
     // moment before; it keeps its rows when shown again, and "Refresh" asks
     // anew.
     const unsigned minor = 100 + ::GetTickCount() % 50000;
-    const std::wstring first = L"10.7." + std::to_wstring(minor);
-    const std::wstring second = L"10.8." + std::to_wstring(minor);
+    const std::wstring first = L"10.7." + std::to_wstring(minor) + L" build:0";
+    const std::wstring second = L"10.8." + std::to_wstring(minor) + L" build:0";
     ReportDemoToolAsAnotherUser(7, minor);
     const HWND updates = ControlById(window, app::kIdLatestUpdatesList);
     ShowCommunityPage(window, app::CommunityPages::kLatestUpdates);

@@ -10,6 +10,7 @@
 #include "RunningService.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
+#include "exchange/CommunityLists.h"
 #include "protocol/IniSections.h"
 #include "protocol/Split.h"
 #include "server/SqliteStorage.h"
@@ -417,6 +418,47 @@ TEST_F(ListsExchange, OnlyAModeratorMergesAndTheDetailsThenShowTheDownloadSite) 
     EXPECT_EQ(Merge(kModerator, "tool_2", "1"), "ok");
     EXPECT_EQ(details(), std::pair(std::string("https://site.example/tool"), std::string("10.1")));
     EXPECT_THAT(unmerged().first, ElementsAre("app-1", "x.3"));
+}
+
+// The program's own request builders and row reader, as the community
+// pages use them, against the real service.
+TEST_F(ListsExchange, TheProgramsOwnQueriesFillTheirColumns) {
+    HttplibTransport transport(running->Port());
+    const std::wstring url =
+        L"http://127.0.0.1:" + std::to_wstring(running->Port()) + L"/VersionChecker.aspx";
+    const auto rows = [&](const std::string& installation, CommunityList list,
+                          const CommunityListQuery& query) {
+        const ServiceReply reply = transport.Post(
+            url, CommunityListRequest(L"67", W(installation) + L"#Windows#10#0#1", list, query));
+        return CommunityListRows(list, reply.lines);
+    };
+    using Rows = std::vector<std::vector<std::wstring>>;
+
+    // Program name, Filename, Version, Popularity, Last updated, URL
+    EXPECT_EQ(rows(kAsker, CommunityList::OnlineSearch, {L"  DEMO ", 0, false}),
+              (Rows{{L"Demo App", L"scanfix_app.exe", L"1.3.0 build:0", L"3",
+                     L"2026-12-01 10:00:00", L"https://example.org/app"},
+                    {L"Demo Tool", L"scanfix_tool.exe", L"10.0.3 build:0", L"1",
+                     L"2026-12-03 10:00:00", L"https://example.org/tool"}}));
+    // Program name, Executable, Version, URL, Submission Date, Popularity
+    EXPECT_EQ(rows(kAsker, CommunityList::LatestUpdates, {L"tool", 1, false}),
+              (Rows{{L"Demo Tool", L"scanfix_tool.exe", L"10.1.0 build:0",
+                     L"https://example.org/tool", L"2026-12-07 10:00:00", L"1"}}));
+    // Program name, Executable, Version, Status, Popularity
+    EXPECT_EQ(
+        rows(kAsker, CommunityList::MissingUrls, {L"thing", 0, false}),
+        (Rows{{L"Unknown Thing", L"thing.exe", L"3.1.0 build:0", L"not in the catalogue", L"2"}}));
+    // ID, Program name, exe_filename, last_version, input_date, updated_dt, Popularity
+    const Rows catalogue = rows(kModerator, CommunityList::Catalogue, {L"demo app", 0, false});
+    ASSERT_EQ(catalogue.size(), 1u);
+    EXPECT_EQ(catalogue[0][1], L"Demo App");
+
+    const ServiceReply merged =
+        transport.Post(url, MergeHippoRequest(L"67", W(kModerator) + L"#Windows#10#0#1", L"app-1",
+                                              catalogue[0][0]));
+    EXPECT_TRUE(MergeAccepted(JoinLines(merged.lines)));
+    EXPECT_TRUE(rows(kModerator, CommunityList::Catalogue, {L"demo app", 0, false}).empty())
+        << "merged, it leaves the list of programs still to merge";
 }
 
 } // namespace
