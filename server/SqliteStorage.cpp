@@ -259,8 +259,45 @@ FROM submissions ORDER BY installation, name_key, exe_key, version_x)sql");
 void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
                               const std::vector<DetailsRow>& details,
                               const std::vector<Submission>& submissions) {
+    checks_.Submit({changedReports, details, submissions});
+}
+
+void SqliteStorage::WriteChecks(CheckGroup::Members group) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    std::vector<CheckGroup::Member*> pending(group.begin(), group.end());
+    while (!pending.empty()) {
+        // A failure to begin or to commit is no one check's: it fails every
+        // check still pending (GroupCommit gives each the exception).
+        SqliteTransaction transaction(connection_);
+        std::unordered_map<std::string, ProgramRow> added;
+        auto failed = pending.end();
+        for (auto member = pending.begin(); member != pending.end(); ++member) {
+            try {
+                WriteCheck((*member)->item, added);
+            } catch (...) {
+                (*member)->failure = std::current_exception();
+                failed = member;
+                break;
+            }
+        }
+        if (failed == pending.end()) {
+            transaction.Commit();
+            programs_.merge(added);
+            break;
+        }
+        // The transaction rolls back here; the others go again without it.
+        pending.erase(failed);
+    }
+    // Read while the connection is at hand, for checks that come during the
+    // next write. The commit stands even if this fails.
+    try {
+        ReadDataVersion();
+    } catch (const StorageError&) {
+    }
+}
+
+void SqliteStorage::WriteCheck(const CheckRows& check,
+                               std::unordered_map<std::string, ProgramRow>& added) {
     // The keys of the rows of one statement, bound in place.
     std::array<std::string, kRowsPerInsert> nameKeys, exeKeys;
     const auto keys = [&](size_t slot, std::string_view programName, std::string_view exeFilename) {
@@ -269,9 +306,6 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
         exeKeys[slot].clear();
         AppendKeyOf(exeKeys[slot], exeFilename);
     };
-    // Programs first numbered by this write join programs_ once it is
-    // committed: a rolled-back number may go to another program later.
-    std::unordered_map<std::string, ProgramRow> added;
     std::string key;
     const auto program = [&](std::string_view programName,
                              std::string_view exeFilename) -> const ProgramRow& {
@@ -286,7 +320,7 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
     };
     std::string lastInstallation;
     int64_t installationId = 0;
-    WriteRows(reports_.many, reports_.one, kReportColumns, changedReports,
+    WriteRows(reports_.many, reports_.one, kReportColumns, check.reports,
               [&](SqliteStatement& insert, int first, const Report& row, size_t) {
                   // A check's rows are all of one installation: one lookup a check.
                   if (installationId == 0 || row.installation != lastInstallation) {
@@ -311,7 +345,7 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
                   spelling(first + 6, row.programName, p.programName);
                   spelling(first + 7, row.exeFilename, p.exeFilename);
               });
-    WriteRows(details_.many, details_.one, kDetailsColumns, details,
+    WriteRows(details_.many, details_.one, kDetailsColumns, check.details,
               [&](SqliteStatement& insert, int first, const DetailsRow& row, size_t slot) {
                   keys(slot, "", row.exeFilename);
                   insert.BindTextInPlace(first, exeKeys[slot]);
@@ -319,7 +353,7 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
                   insert.BindTextInPlace(first + 2, row.exeFilename);
                   insert.BindTextInPlace(first + 3, row.details);
               });
-    WriteRows(submissions_.many, submissions_.one, kSubmissionColumns, submissions,
+    WriteRows(submissions_.many, submissions_.one, kSubmissionColumns, check.submissions,
               [&](SqliteStatement& insert, int first, const Submission& row, size_t slot) {
                   keys(slot, row.programName, row.exeFilename);
                   insert.BindTextInPlace(first, row.installation);
@@ -329,14 +363,6 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
                   insert.BindTextInPlace(first + 4, row.programName);
                   insert.BindTextInPlace(first + 5, row.exeFilename);
               });
-    transaction.Commit();
-    programs_.merge(added);
-    // Read while the connection is at hand, for checks that come during the
-    // next write. The commit stands even if this fails.
-    try {
-        ReadDataVersion();
-    } catch (const StorageError&) {
-    }
 }
 
 int64_t SqliteStorage::FindInstallation(const std::string& installation) {
