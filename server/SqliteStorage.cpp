@@ -1,8 +1,10 @@
 #include "server/SqliteStorage.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string_view>
+#include <tuple>
 
 #include "server/CatalogueFile.h"
 #include "server/ProgramIds.h"
@@ -318,22 +320,40 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
         }
         return added.emplace(key, FindProgram(programName, exeFilename)).first->second;
     };
+    // The reports in key order (a stable sort: of two reports of one
+    // program, the later still wins). Each row then lands beside the one
+    // before, mostly at the end of the table for a new installation, rather
+    // than splitting pages all over the installation's range.
+    struct ReportRow {
+        int64_t installationId;
+        const ProgramRow* program;
+        const Report* report;
+    };
+    std::vector<ReportRow> rows;
+    rows.reserve(check.reports.size());
     std::string lastInstallation;
     int64_t installationId = 0;
-    WriteRows(reports_.many, reports_.one, kReportColumns, check.reports,
-              [&](SqliteStatement& insert, int first, const Report& row, size_t) {
-                  // A check's rows are all of one installation: one lookup a check.
-                  if (installationId == 0 || row.installation != lastInstallation) {
-                      installationId = FindInstallation(row.installation);
-                      lastInstallation = row.installation;
-                  }
-                  const ProgramRow& p = program(row.programName, row.exeFilename);
-                  insert.BindInt64(first, installationId);
-                  insert.BindInt64(first + 1, p.id);
-                  insert.BindTextInPlace(first + 2, row.versionX);
-                  insert.BindTextInPlace(first + 3, row.exePath);
-                  insert.BindTextInPlace(first + 4, row.exeDate);
-                  insert.BindInt64(first + 5, row.exeSize);
+    for (const Report& report : check.reports) {
+        // A check's rows are all of one installation: one lookup a check.
+        if (installationId == 0 || report.installation != lastInstallation) {
+            installationId = FindInstallation(report.installation);
+            lastInstallation = report.installation;
+        }
+        rows.push_back({installationId, &program(report.programName, report.exeFilename), &report});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ReportRow& a, const ReportRow& b) {
+        return std::tie(a.installationId, a.program->id) <
+               std::tie(b.installationId, b.program->id);
+    });
+    WriteRows(reports_.many, reports_.one, kReportColumns, rows,
+              [&](SqliteStatement& insert, int first, const ReportRow& row, size_t) {
+                  const Report& report = *row.report;
+                  insert.BindInt64(first, row.installationId);
+                  insert.BindInt64(first + 1, row.program->id);
+                  insert.BindTextInPlace(first + 2, report.versionX);
+                  insert.BindTextInPlace(first + 3, report.exePath);
+                  insert.BindTextInPlace(first + 4, report.exeDate);
+                  insert.BindInt64(first + 5, report.exeSize);
                   const auto spelling = [&](int index, std::string_view own,
                                             const std::string& programs) {
                       if (own == programs) {
@@ -342,8 +362,8 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
                           insert.BindTextInPlace(index, own);
                       }
                   };
-                  spelling(first + 6, row.programName, p.programName);
-                  spelling(first + 7, row.exeFilename, p.exeFilename);
+                  spelling(first + 6, report.programName, row.program->programName);
+                  spelling(first + 7, report.exeFilename, row.program->exeFilename);
               });
     WriteRows(details_.many, details_.one, kDetailsColumns, check.details,
               [&](SqliteStatement& insert, int first, const DetailsRow& row, size_t slot) {
