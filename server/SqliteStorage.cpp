@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "server/CatalogueFile.h"
 #include "server/ProgramIds.h"
@@ -16,9 +17,12 @@ namespace {
 
 // The writes of a check, one statement for up to kRowsPerInsert rows:
 // SQLite's work per statement run (about a third of a row's cost) is then
-// shared by all its rows. A row whose key an earlier row of the same
-// statement has is an update of that one, as it would be run alone.
+// shared by all its rows. What is left over goes kRowsPerSmallInsert at a
+// time, then one by one (a check's few submissions, the rest of its
+// reports). A row whose key an earlier row of the same statement has is an
+// update of that one, as it would be run alone.
 constexpr size_t kRowsPerInsert = 32;
+constexpr size_t kRowsPerSmallInsert = 8;
 constexpr std::string_view kReportInsert = R"sql(
 INSERT INTO reports (installation_id, program_id, version_x, exe_path, exe_date, exe_size,
                      program_name, exe_filename))sql";
@@ -67,29 +71,35 @@ private:
     SqliteStatement& statement_;
 };
 
-// Writes rows kRowsPerInsert at a time with many, the rest one at a time
-// with one. bind(statement, first, row, slot) binds a row's values from
-// parameter first on; slot (below kRowsPerInsert) is the row's place in the
-// statement, for texts the caller keeps until the statement has run.
-template <typename Row, typename Bind>
-void WriteRows(SqliteStatement& many, SqliteStatement& one, int columns,
-               const std::vector<Row>& rows, const Bind& bind) {
+// Writes rows kRowsPerInsert at a time with inserts.many, then
+// kRowsPerSmallInsert at a time with inserts.some, the rest one at a time
+// with inserts.one. bind(statement, first, row, slot) binds a row's values
+// from parameter first on (a parameter left unbound is NULL); slot (below
+// kRowsPerInsert) is the row's place in the statement, for texts the caller
+// keeps until the statement has run.
+template <typename Inserts, typename Row, typename Bind>
+void WriteRows(Inserts& inserts, int columns, const std::vector<Row>& rows, const Bind& bind) {
     size_t next = 0;
-    for (; rows.size() - next >= kRowsPerInsert; next += kRowsPerInsert) {
-        const ResetOnExit reset(many);
-        for (size_t slot = 0; slot < kRowsPerInsert; ++slot) {
-            bind(many, static_cast<int>(slot) * columns + 1, rows[next + slot], slot);
+    for (const auto& [statement, size] :
+         {std::pair{&inserts.many, kRowsPerInsert}, std::pair{&inserts.some, kRowsPerSmallInsert},
+          std::pair{&inserts.one, size_t{1}}}) {
+        for (; rows.size() - next >= size; next += size) {
+            const ResetOnExit reset(*statement);
+            for (size_t slot = 0; slot < size; ++slot) {
+                bind(*statement, static_cast<int>(slot) * columns + 1, rows[next + slot], slot);
+            }
+            statement->Run();
         }
-        many.Run();
-    }
-    for (; next < rows.size(); ++next) {
-        const ResetOnExit reset(one);
-        bind(one, 1, rows[next], 0);
-        one.Run();
     }
 }
 
 } // namespace
+
+SqliteStorage::Inserts::Inserts(const SqliteConnection& connection, std::string_view insert,
+                                int columns, std::string_view conflict)
+    : many(connection, InsertSql(insert, columns, kRowsPerInsert, conflict)),
+      some(connection, InsertSql(insert, columns, kRowsPerSmallInsert, conflict)),
+      one(connection, InsertSql(insert, columns, 1, conflict)) {}
 
 int SqliteStorage::SchemaVersion() {
     return SchemaVersionOfCode();
@@ -118,16 +128,9 @@ std::unique_ptr<SqliteStorage> SqliteStorage::InMemory() {
 
 SqliteStorage::SqliteStorage(SqliteConnection connection)
     : connection_(MigrateSchema(std::move(connection))),
-      reports_{
-          {connection_, InsertSql(kReportInsert, kReportColumns, kRowsPerInsert, kReportConflict)},
-          {connection_, InsertSql(kReportInsert, kReportColumns, 1, kReportConflict)}},
-      details_{{connection_,
-                InsertSql(kDetailsInsert, kDetailsColumns, kRowsPerInsert, kDetailsConflict)},
-               {connection_, InsertSql(kDetailsInsert, kDetailsColumns, 1, kDetailsConflict)}},
-      submissions_{
-          {connection_,
-           InsertSql(kSubmissionInsert, kSubmissionColumns, kRowsPerInsert, kSubmissionConflict)},
-          {connection_, InsertSql(kSubmissionInsert, kSubmissionColumns, 1, kSubmissionConflict)}},
+      reports_(connection_, kReportInsert, kReportColumns, kReportConflict),
+      details_(connection_, kDetailsInsert, kDetailsColumns, kDetailsConflict),
+      submissions_(connection_, kSubmissionInsert, kSubmissionColumns, kSubmissionConflict),
       ids_{
           .insertInstallation = {connection_, R"sql(
 INSERT INTO installations (installation) VALUES (?1) ON CONFLICT (installation) DO NOTHING)sql"},
@@ -345,7 +348,7 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
         return std::tie(a.installationId, a.program->id) <
                std::tie(b.installationId, b.program->id);
     });
-    WriteRows(reports_.many, reports_.one, kReportColumns, rows,
+    WriteRows(reports_, kReportColumns, rows,
               [&](SqliteStatement& insert, int first, const ReportRow& row, size_t) {
                   const Report& report = *row.report;
                   insert.BindInt64(first, row.installationId);
@@ -354,18 +357,17 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
                   insert.BindTextInPlace(first + 3, report.exePath);
                   insert.BindTextInPlace(first + 4, report.exeDate);
                   insert.BindInt64(first + 5, report.exeSize);
+                  // NULL (left unbound) where spelt as the program's.
                   const auto spelling = [&](int index, std::string_view own,
                                             const std::string& programs) {
-                      if (own == programs) {
-                          insert.BindNull(index);
-                      } else {
+                      if (own != programs) {
                           insert.BindTextInPlace(index, own);
                       }
                   };
                   spelling(first + 6, report.programName, row.program->programName);
                   spelling(first + 7, report.exeFilename, row.program->exeFilename);
               });
-    WriteRows(details_.many, details_.one, kDetailsColumns, check.details,
+    WriteRows(details_, kDetailsColumns, check.details,
               [&](SqliteStatement& insert, int first, const DetailsRow& row, size_t slot) {
                   keys(slot, "", row.exeFilename);
                   insert.BindTextInPlace(first, exeKeys[slot]);
@@ -373,7 +375,7 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
                   insert.BindTextInPlace(first + 2, row.exeFilename);
                   insert.BindTextInPlace(first + 3, row.details);
               });
-    WriteRows(submissions_.many, submissions_.one, kSubmissionColumns, check.submissions,
+    WriteRows(submissions_, kSubmissionColumns, check.submissions,
               [&](SqliteStatement& insert, int first, const Submission& row, size_t slot) {
                   keys(slot, row.programName, row.exeFilename);
                   insert.BindTextInPlace(first, row.installation);

@@ -183,7 +183,10 @@ private:
     // (preparing was a good part of a check's cost); declared after the
     // connection, so that they end before it.
     struct Inserts {
-        SqliteStatement many, one;
+        // insert and conflict are the SQL before and after the VALUES.
+        Inserts(const SqliteConnection& connection, std::string_view insert, int columns,
+                std::string_view conflict);
+        SqliteStatement many, some, one;
     };
     Inserts reports_, details_, submissions_;
     struct Numbering {

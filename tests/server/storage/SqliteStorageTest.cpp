@@ -349,6 +349,56 @@ TEST_F(SqliteStorageTest, ALargeCheckKeepsTheLastReportOfEachProgramAndTheFirstD
     EXPECT_EQ(storage->LoadSubmissions().size(), 100u);
 }
 
+TEST_F(SqliteStorageTest, ChecksOfEverySizeStoreEveryRowWithItsValues) {
+    // Rows go 32 to a statement, then 8, then one by one: sizes on both
+    // sides of each step. Every other report spells its names otherwise
+    // than the program's first spelling, which such a row keeps.
+    for (const size_t size : {1, 7, 8, 9, 31, 32, 40, 41, 297}) {
+        const std::string installation = "inst-" + std::to_string(size);
+        std::vector<Report> reports;
+        std::vector<DetailsRow> details;
+        std::vector<Submission> submissions;
+        for (size_t i = 0; i < size; ++i) {
+            Report r = AppReport(installation, "00001.00000.00000.00000");
+            r.programName = "Program " + std::to_string(i);
+            r.exeFilename = "app" + std::to_string(i) + ".exe";
+            r.exePath = "c:\\" + installation + "\\" + std::to_string(i);
+            r.exeSize = static_cast<int64_t>(size * 1000 + i);
+            if (size == 297 && i % 2 == 1) {
+                // Spelt otherwise than at the check of size 41 that named it first.
+                r.programName = "PROGRAM " + std::to_string(i);
+                r.exeFilename = "App" + std::to_string(i) + ".EXE";
+            }
+            reports.push_back(r);
+            details.push_back(
+                {r.exeFilename, "00001." + std::to_string(size), "details " + std::to_string(i)});
+            submissions.push_back({installation, r.programName, r.exeFilename, "00002"});
+        }
+        storage->SaveCheck(reports, details, submissions);
+
+        std::vector<Report> stored;
+        for (const Report& r : storage->LoadReports()) {
+            if (r.installation == installation) {
+                stored.push_back(r);
+            }
+        }
+        const auto byExeSize = [](const Report& a, const Report& b) {
+            return a.exeSize < b.exeSize;
+        };
+        std::sort(stored.begin(), stored.end(), byExeSize);
+        EXPECT_EQ(Fields(stored), Fields(reports)) << size;
+        size_t storedSubmissions = 0;
+        for (const Submission& s : storage->LoadSubmissions()) {
+            storedSubmissions += s.installation == installation;
+        }
+        EXPECT_EQ(storedSubmissions, size);
+    }
+    auto db = Peek();
+    SqliteStatement details(db, "SELECT count(*) FROM details");
+    ASSERT_TRUE(details.Step());
+    EXPECT_EQ(details.ColumnInt64(0), 1 + 7 + 8 + 9 + 31 + 32 + 40 + 41 + 297);
+}
+
 TEST_F(SqliteStorageTest, AFailureInTheMiddleOfSaveCheckWritesNothing) {
     // Reports and details are written before the submissions, which fail.
     Peek().Execute("CREATE TRIGGER refuse BEFORE INSERT ON submissions "
