@@ -34,7 +34,9 @@ public:
     using Writer = std::function<void(Members)>;
 
     GroupCommit(size_t maxGroup, Writer write)
-        : maxGroup_(std::max<size_t>(maxGroup, 1)), write_(std::move(write)) {}
+        : maxGroup_(std::max<size_t>(maxGroup, 1)), write_(std::move(write)) {
+        group_.reserve(maxGroup_);
+    }
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
@@ -69,21 +71,21 @@ private:
     void Lead(std::unique_lock<std::mutex>& lock) {
         const auto end =
             queue_.begin() + static_cast<std::ptrdiff_t>(std::min(queue_.size(), maxGroup_));
-        const std::vector<Member*> group(queue_.begin(), end);
+        group_.assign(queue_.begin(), end); // within its capacity: cannot throw
         queue_.erase(queue_.begin(), end);
-        writing_ = group.size();
+        writing_ = group_.size();
         lock.unlock();
         try {
-            write_(group);
+            write_(group_);
         } catch (...) {
-            for (Member* member : group) {
+            for (Member* member : group_) {
                 if (!member->failure) {
                     member->failure = std::current_exception();
                 }
             }
         }
         lock.lock();
-        for (Member* member : group) {
+        for (Member* member : group_) {
             member->done = true;
         }
         writing_ = 0;
@@ -96,6 +98,8 @@ private:
     std::condition_variable changed_;
     std::deque<Member*> queue_;
     size_t writing_ = 0; // the items of the group being written; 0 while none is
+    // The group being written, used by its leader alone.
+    std::vector<Member*> group_;
 };
 
 } // namespace torvik::server
