@@ -1,8 +1,11 @@
 #include "server/SqliteStorage.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "server/CatalogueFile.h"
 #include "server/ProgramIds.h"
@@ -14,9 +17,12 @@ namespace {
 
 // The writes of a check, one statement for up to kRowsPerInsert rows:
 // SQLite's work per statement run (about a third of a row's cost) is then
-// shared by all its rows. A row whose key an earlier row of the same
-// statement has is an update of that one, as it would be run alone.
+// shared by all its rows. What is left over goes kRowsPerSmallInsert at a
+// time, then one by one (a check's few submissions, the rest of its
+// reports). A row whose key an earlier row of the same statement has is an
+// update of that one, as it would be run alone.
 constexpr size_t kRowsPerInsert = 32;
+constexpr size_t kRowsPerSmallInsert = 8;
 constexpr std::string_view kReportInsert = R"sql(
 INSERT INTO reports (installation_id, program_id, version_x, exe_path, exe_date, exe_size,
                      program_name, exe_filename))sql";
@@ -66,29 +72,35 @@ private:
     SqliteStatement& statement_;
 };
 
-// Writes rows kRowsPerInsert at a time with many, the rest one at a time
-// with one. bind(statement, first, row, slot) binds a row's values from
-// parameter first on; slot (below kRowsPerInsert) is the row's place in the
-// statement, for texts the caller keeps until the statement has run.
-template <typename Row, typename Bind>
-void WriteRows(SqliteStatement& many, SqliteStatement& one, int columns,
-               const std::vector<Row>& rows, const Bind& bind) {
+// Writes rows kRowsPerInsert at a time with inserts.many, then
+// kRowsPerSmallInsert at a time with inserts.some, the rest one at a time
+// with inserts.one. bind(statement, first, row, slot) binds a row's values
+// from parameter first on (a parameter left unbound is NULL); slot (below
+// kRowsPerInsert) is the row's place in the statement, for texts the caller
+// keeps until the statement has run.
+template <typename Inserts, typename Row, typename Bind>
+void WriteRows(Inserts& inserts, int columns, const std::vector<Row>& rows, const Bind& bind) {
     size_t next = 0;
-    for (; rows.size() - next >= kRowsPerInsert; next += kRowsPerInsert) {
-        const ResetOnExit reset(many);
-        for (size_t slot = 0; slot < kRowsPerInsert; ++slot) {
-            bind(many, static_cast<int>(slot) * columns + 1, rows[next + slot], slot);
+    for (const auto& [statement, size] :
+         {std::pair{&inserts.many, kRowsPerInsert}, std::pair{&inserts.some, kRowsPerSmallInsert},
+          std::pair{&inserts.one, size_t{1}}}) {
+        for (; rows.size() - next >= size; next += size) {
+            const ResetOnExit reset(*statement);
+            for (size_t slot = 0; slot < size; ++slot) {
+                bind(*statement, static_cast<int>(slot) * columns + 1, rows[next + slot], slot);
+            }
+            statement->Run();
         }
-        many.Run();
-    }
-    for (; next < rows.size(); ++next) {
-        const ResetOnExit reset(one);
-        bind(one, 1, rows[next], 0);
-        one.Run();
     }
 }
 
 } // namespace
+
+SqliteStorage::Inserts::Inserts(const SqliteConnection& connection, std::string_view insert,
+                                int columns, std::string_view conflict)
+    : many(connection, InsertSql(insert, columns, kRowsPerInsert, conflict)),
+      some(connection, InsertSql(insert, columns, kRowsPerSmallInsert, conflict)),
+      one(connection, InsertSql(insert, columns, 1, conflict)) {}
 
 int SqliteStorage::SchemaVersion() {
     return SchemaVersionOfCode();
@@ -117,16 +129,9 @@ std::unique_ptr<SqliteStorage> SqliteStorage::InMemory(Clock clock) {
 
 SqliteStorage::SqliteStorage(SqliteConnection connection, Clock clock)
     : clock_(std::move(clock)), connection_(MigrateSchema(std::move(connection))),
-      reports_{
-          {connection_, InsertSql(kReportInsert, kReportColumns, kRowsPerInsert, kReportConflict)},
-          {connection_, InsertSql(kReportInsert, kReportColumns, 1, kReportConflict)}},
-      details_{{connection_,
-                InsertSql(kDetailsInsert, kDetailsColumns, kRowsPerInsert, kDetailsConflict)},
-               {connection_, InsertSql(kDetailsInsert, kDetailsColumns, 1, kDetailsConflict)}},
-      submissions_{
-          {connection_,
-           InsertSql(kSubmissionInsert, kSubmissionColumns, kRowsPerInsert, kSubmissionConflict)},
-          {connection_, InsertSql(kSubmissionInsert, kSubmissionColumns, 1, kSubmissionConflict)}},
+      reports_(connection_, kReportInsert, kReportColumns, kReportConflict),
+      details_(connection_, kDetailsInsert, kDetailsColumns, kDetailsConflict),
+      submissions_(connection_, kSubmissionInsert, kSubmissionColumns, kSubmissionConflict),
       ids_{
           .insertInstallation = {connection_, R"sql(
 INSERT INTO installations (installation) VALUES (?1) ON CONFLICT (installation) DO NOTHING)sql"},
@@ -267,8 +272,45 @@ FROM submissions ORDER BY installation, name_key, exe_key, version_x)sql");
 void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
                               const std::vector<DetailsRow>& details,
                               const std::vector<Submission>& submissions) {
+    checks_.Submit({changedReports, details, submissions});
+}
+
+void SqliteStorage::WriteChecks(CheckGroup::Members group) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    std::vector<CheckGroup::Member*> pending(group.begin(), group.end());
+    while (!pending.empty()) {
+        // A failure to begin or to commit is no one check's: it fails every
+        // check still pending (GroupCommit gives each the exception).
+        SqliteTransaction transaction(connection_);
+        std::unordered_map<std::string, ProgramRow> added;
+        auto failed = pending.end();
+        for (auto member = pending.begin(); member != pending.end(); ++member) {
+            try {
+                WriteCheck((*member)->item, added);
+            } catch (...) {
+                (*member)->failure = std::current_exception();
+                failed = member;
+                break;
+            }
+        }
+        if (failed == pending.end()) {
+            transaction.Commit();
+            programs_.merge(added);
+            break;
+        }
+        // The transaction rolls back here; the others go again without it.
+        pending.erase(failed);
+    }
+    // Read while the connection is at hand, for checks that come during the
+    // next write. The commit stands even if this fails.
+    try {
+        ReadDataVersion();
+    } catch (const StorageError&) {
+    }
+}
+
+void SqliteStorage::WriteCheck(const CheckRows& check,
+                               std::unordered_map<std::string, ProgramRow>& added) {
     // The keys of the rows of one statement, bound in place.
     std::array<std::string, kRowsPerInsert> nameKeys, exeKeys;
     const auto keys = [&](size_t slot, std::string_view programName, std::string_view exeFilename) {
@@ -277,9 +319,6 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
         exeKeys[slot].clear();
         AppendKeyOf(exeKeys[slot], exeFilename);
     };
-    // Programs first numbered by this write join programs_ once it is
-    // committed: a rolled-back number may go to another program later.
-    std::unordered_map<std::string, ProgramRow> added;
     std::string key;
     const auto program = [&](std::string_view programName,
                              std::string_view exeFilename) -> const ProgramRow& {
@@ -293,35 +332,52 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
         return added.emplace(key, FindProgram(programName, exeFilename)).first->second;
     };
     // The date of the submissions that come without one.
-    const std::string now = submissions.empty() ? std::string() : UtcText(clock_());
+    const std::string now = check.submissions.empty() ? std::string() : UtcText(clock_());
+    // The reports in key order (a stable sort: of two reports of one
+    // program, the later still wins). Each row then lands beside the one
+    // before, mostly at the end of the table for a new installation, rather
+    // than splitting pages all over the installation's range.
+    struct ReportRow {
+        int64_t installationId;
+        const ProgramRow* program;
+        const Report* report;
+    };
+    std::vector<ReportRow> rows;
+    rows.reserve(check.reports.size());
     std::string lastInstallation;
     int64_t installationId = 0;
-    WriteRows(reports_.many, reports_.one, kReportColumns, changedReports,
-              [&](SqliteStatement& insert, int first, const Report& row, size_t) {
-                  // A check's rows are all of one installation: one lookup a check.
-                  if (installationId == 0 || row.installation != lastInstallation) {
-                      installationId = FindInstallation(row.installation);
-                      lastInstallation = row.installation;
-                  }
-                  const ProgramRow& p = program(row.programName, row.exeFilename);
-                  insert.BindInt64(first, installationId);
-                  insert.BindInt64(first + 1, p.id);
-                  insert.BindTextInPlace(first + 2, row.versionX);
-                  insert.BindTextInPlace(first + 3, row.exePath);
-                  insert.BindTextInPlace(first + 4, row.exeDate);
-                  insert.BindInt64(first + 5, row.exeSize);
+    for (const Report& report : check.reports) {
+        // A check's rows are all of one installation: one lookup a check.
+        if (installationId == 0 || report.installation != lastInstallation) {
+            installationId = FindInstallation(report.installation);
+            lastInstallation = report.installation;
+        }
+        rows.push_back({installationId, &program(report.programName, report.exeFilename), &report});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ReportRow& a, const ReportRow& b) {
+        return std::tie(a.installationId, a.program->id) <
+               std::tie(b.installationId, b.program->id);
+    });
+    WriteRows(reports_, kReportColumns, rows,
+              [&](SqliteStatement& insert, int first, const ReportRow& row, size_t) {
+                  const Report& report = *row.report;
+                  insert.BindInt64(first, row.installationId);
+                  insert.BindInt64(first + 1, row.program->id);
+                  insert.BindTextInPlace(first + 2, report.versionX);
+                  insert.BindTextInPlace(first + 3, report.exePath);
+                  insert.BindTextInPlace(first + 4, report.exeDate);
+                  insert.BindInt64(first + 5, report.exeSize);
+                  // NULL (left unbound) where spelt as the program's.
                   const auto spelling = [&](int index, std::string_view own,
                                             const std::string& programs) {
-                      if (own == programs) {
-                          insert.BindNull(index);
-                      } else {
+                      if (own != programs) {
                           insert.BindTextInPlace(index, own);
                       }
                   };
-                  spelling(first + 6, row.programName, p.programName);
-                  spelling(first + 7, row.exeFilename, p.exeFilename);
+                  spelling(first + 6, report.programName, row.program->programName);
+                  spelling(first + 7, report.exeFilename, row.program->exeFilename);
               });
-    WriteRows(details_.many, details_.one, kDetailsColumns, details,
+    WriteRows(details_, kDetailsColumns, check.details,
               [&](SqliteStatement& insert, int first, const DetailsRow& row, size_t slot) {
                   keys(slot, "", row.exeFilename);
                   insert.BindTextInPlace(first, exeKeys[slot]);
@@ -329,7 +385,7 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
                   insert.BindTextInPlace(first + 2, row.exeFilename);
                   insert.BindTextInPlace(first + 3, row.details);
               });
-    WriteRows(submissions_.many, submissions_.one, kSubmissionColumns, submissions,
+    WriteRows(submissions_, kSubmissionColumns, check.submissions,
               [&](SqliteStatement& insert, int first, const Submission& row, size_t slot) {
                   keys(slot, row.programName, row.exeFilename);
                   insert.BindTextInPlace(first, row.installation);
@@ -341,14 +397,6 @@ void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
                   insert.BindTextInPlace(first + 6,
                                          row.submittedAt.empty() ? now : row.submittedAt);
               });
-    transaction.Commit();
-    programs_.merge(added);
-    // Read while the connection is at hand, for checks that come during the
-    // next write. The commit stands even if this fails.
-    try {
-        ReadDataVersion();
-    } catch (const StorageError&) {
-    }
 }
 
 int64_t SqliteStorage::FindInstallation(const std::string& installation) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "server/GroupCommit.h"
 #include "server/Sqlite.h"
 #include "server/Storage.h"
 #include "server/UtcTime.h"
@@ -18,7 +19,10 @@ namespace torvik::server {
 // lists in SqliteLists.cpp, the download site's list in SqliteSiteList.cpp).
 // Several
 // processes may open the same file (WAL mode); within a process, one
-// connection serves every thread in turn.
+// connection serves every thread in turn. Checks saved at the same time by
+// several threads are committed together, in one transaction and one sync
+// to disk (GroupCommit): each SaveCheck still returns only once its rows are
+// committed, and a check that fails fails alone.
 //
 // Tables (schema version 6). Keys are KeyOf() of the texts beside
 // them; the texts keep the spelling of their last write.
@@ -91,6 +95,9 @@ public:
     void SaveCheck(const std::vector<Report>& changedReports,
                    const std::vector<DetailsRow>& details,
                    const std::vector<Submission>& submissions) override;
+    // Checks being written or waiting to be (their SaveCheck has not
+    // returned yet).
+    size_t PendingChecks() const { return checks_.Pending(); }
     // SQLite's data version: it changes with every commit of another
     // connection to the file (another process, another SqliteStorage
     // object) that changed stored bytes, not with this object's own writes,
@@ -147,11 +154,26 @@ public:
                                          const std::string& exeFilename) const override;
 
 private:
+    // The rows of one SaveCheck.
+    struct CheckRows {
+        const std::vector<Report>& reports;
+        const std::vector<DetailsRow>& details;
+        const std::vector<Submission>& submissions;
+    };
+    using CheckGroup = GroupCommit<CheckRows>;
+    // Commits a group of checks in one transaction. A check whose rows fail
+    // is left out and fails alone: the transaction is rolled back and the
+    // others are written again without it.
+    void WriteChecks(CheckGroup::Members group);
     // A program of report_programs.
     struct ProgramRow {
         int64_t id = 0;
         std::string programName, exeFilename;
     };
+    // The rows of one check; the caller holds mutex_ and a write
+    // transaction. Programs it numbers first join added, for programs_ once
+    // committed (a rolled-back number may go to another program later).
+    void WriteCheck(const CheckRows& check, std::unordered_map<std::string, ProgramRow>& added);
     // Reads the data version; the caller holds mutex_.
     int64_t ReadDataVersion() const;
     // The numbers of an installation and of a program, new ones when they
@@ -187,7 +209,10 @@ private:
     // (preparing was a good part of a check's cost); declared after the
     // connection, so that they end before it.
     struct Inserts {
-        SqliteStatement many, one;
+        // insert and conflict are the SQL before and after the VALUES.
+        Inserts(const SqliteConnection& connection, std::string_view insert, int columns,
+                std::string_view conflict);
+        SqliteStatement many, some, one;
     };
     Inserts reports_, details_, submissions_;
     struct Numbering {
@@ -200,6 +225,11 @@ private:
     std::unordered_map<std::string, ProgramRow> programs_;
     mutable SqliteStatement dataVersion_;
     mutable std::atomic<int64_t> lastDataVersion_{-1};
+    // At most this many checks a transaction: more would only make the
+    // first of them wait longer.
+    static constexpr size_t kMaxChecksPerCommit = 16;
+    CheckGroup checks_{kMaxChecksPerCommit,
+                       [this](CheckGroup::Members group) { WriteChecks(group); }};
 };
 
 } // namespace torvik::server

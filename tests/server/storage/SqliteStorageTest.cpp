@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 
 #include "EntryFields.h"
 #include "TempDir.h"
+#include "WaitFor.h"
 #include "server/DemoCatalogue.h"
 #include "server/ProgramLines.h"
 #include "server/Sqlite.h"
@@ -337,6 +340,56 @@ TEST_F(SqliteStorageTest, ALargeCheckKeepsTheLastReportOfEachProgramAndTheFirstD
     EXPECT_EQ(storage->LoadSubmissions().size(), 100u);
 }
 
+TEST_F(SqliteStorageTest, ChecksOfEverySizeStoreEveryRowWithItsValues) {
+    // Rows go 32 to a statement, then 8, then one by one: sizes on both
+    // sides of each step. Every other report spells its names otherwise
+    // than the program's first spelling, which such a row keeps.
+    for (const size_t size : {1, 7, 8, 9, 31, 32, 40, 41, 297}) {
+        const std::string installation = "inst-" + std::to_string(size);
+        std::vector<Report> reports;
+        std::vector<DetailsRow> details;
+        std::vector<Submission> submissions;
+        for (size_t i = 0; i < size; ++i) {
+            Report r = AppReport(installation, "00001.00000.00000.00000");
+            r.programName = "Program " + std::to_string(i);
+            r.exeFilename = "app" + std::to_string(i) + ".exe";
+            r.exePath = "c:\\" + installation + "\\" + std::to_string(i);
+            r.exeSize = static_cast<int64_t>(size * 1000 + i);
+            if (size == 297 && i % 2 == 1) {
+                // Spelt otherwise than at the check of size 41 that named it first.
+                r.programName = "PROGRAM " + std::to_string(i);
+                r.exeFilename = "App" + std::to_string(i) + ".EXE";
+            }
+            reports.push_back(r);
+            details.push_back(
+                {r.exeFilename, "00001." + std::to_string(size), "details " + std::to_string(i)});
+            submissions.push_back({installation, r.programName, r.exeFilename, "00002"});
+        }
+        storage->SaveCheck(reports, details, submissions);
+
+        std::vector<Report> stored;
+        for (const Report& r : storage->LoadReports()) {
+            if (r.installation == installation) {
+                stored.push_back(r);
+            }
+        }
+        const auto byExeSize = [](const Report& a, const Report& b) {
+            return a.exeSize < b.exeSize;
+        };
+        std::sort(stored.begin(), stored.end(), byExeSize);
+        EXPECT_EQ(Fields(stored), Fields(reports)) << size;
+        size_t storedSubmissions = 0;
+        for (const Submission& s : storage->LoadSubmissions()) {
+            storedSubmissions += s.installation == installation;
+        }
+        EXPECT_EQ(storedSubmissions, size);
+    }
+    auto db = Peek();
+    SqliteStatement details(db, "SELECT count(*) FROM details");
+    ASSERT_TRUE(details.Step());
+    EXPECT_EQ(details.ColumnInt64(0), 1 + 7 + 8 + 9 + 31 + 32 + 40 + 41 + 297);
+}
+
 TEST_F(SqliteStorageTest, AFailureInTheMiddleOfSaveCheckWritesNothing) {
     // Reports and details are written before the submissions, which fail.
     Peek().Execute("CREATE TRIGGER refuse BEFORE INSERT ON submissions "
@@ -464,6 +517,139 @@ TEST_F(SqliteStorageTest, WritesFromSeveralThreadsAllLand) {
         thread.join();
     }
     EXPECT_EQ(storage->LoadReports().size(), static_cast<size_t>(kThreads * kChecks));
+}
+
+// One installation's check: a report of each program, its own details and
+// a submission of its own program.
+struct CheckOf {
+    explicit CheckOf(const std::string& installation, const std::vector<std::string>& programs) {
+        for (const auto& name : programs) {
+            Report r = AppReport(installation, "00001.00000.00000.00000");
+            r.programName = name;
+            r.exeFilename = KeyOf(name) + ".exe";
+            reports.push_back(r);
+        }
+        details.push_back(
+            {reports.back().exeFilename, "00001.00000.00000.00000", "details of " + installation});
+        submissions.push_back({installation, reports.back().programName, reports.back().exeFilename,
+                               "00002.00000.00000.00000"});
+    }
+    void SaveTo(Storage& storage) const { storage.SaveCheck(reports, details, submissions); }
+
+    std::vector<Report> reports;
+    std::vector<DetailsRow> details;
+    std::vector<Submission> submissions;
+};
+
+TEST_F(SqliteStorageTest, ChecksQueuedBehindAWriteAreCommittedTogetherAndAFailingOneAlone) {
+    Peek().Execute("CREATE TRIGGER refuse BEFORE INSERT ON reports WHEN NEW.exe_path = 'refused' "
+                   "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    // inst-0 waits for the lock alone while the others queue behind it; they
+    // then share one transaction, in which inst-1 numbers the new program
+    // "Shared" and inst-2 fails after reporting it too: the others are
+    // written again without inst-2, and "Shared" is numbered anew.
+    std::vector<CheckOf> checks = {
+        CheckOf("inst-0", {"Tool 0"}), CheckOf("inst-1", {"Shared", "Tool 1"}),
+        CheckOf("inst-2", {"Shared", "Tool 2", "Refused"}), CheckOf("inst-3", {"Shared", "Tool 3"}),
+        CheckOf("inst-4", {"Shared", "Tool 4"})};
+    checks[2].reports.back().exePath = "refused";
+    std::map<std::string, std::string> outcomes;
+    std::mutex outcomesMutex;
+    {
+        auto other = Peek();
+        std::optional<SqliteTransaction> lock(std::in_place, other);
+        std::vector<std::jthread> callers;
+        for (size_t i = 0; i < checks.size(); ++i) {
+            callers.emplace_back([&, i] {
+                std::string outcome = "written";
+                try {
+                    checks[i].SaveTo(*storage);
+                } catch (const StorageError& e) {
+                    outcome = e.what();
+                }
+                const std::lock_guard guard(outcomesMutex);
+                outcomes[checks[i].reports[0].installation] = outcome;
+            });
+            // The first waits for the lock in a transaction of its own.
+            ASSERT_TRUE(WaitFor([&] { return storage->PendingChecks() == i + 1; }));
+        }
+        lock.reset();
+    }
+
+    ASSERT_EQ(outcomes.size(), checks.size());
+    for (const auto& [installation, outcome] : outcomes) {
+        if (installation == "inst-2") {
+            EXPECT_THAT(outcome, HasSubstr("refused by the test"));
+        } else {
+            EXPECT_EQ(outcome, "written") << installation;
+        }
+    }
+    std::vector<Report> reports;
+    std::vector<Submission> submissions;
+    std::vector<std::tuple<std::string, std::string, std::string>> details;
+    for (const CheckOf& check : {checks[0], checks[1], checks[3], checks[4]}) {
+        reports.insert(reports.end(), check.reports.begin(), check.reports.end());
+        submissions.push_back(check.submissions[0]);
+        details.emplace_back(check.details[0].exeFilename, check.details[0].versionX,
+                             check.details[0].details);
+    }
+    // Read through a connection of its own: committed, not just cached.
+    auto reopened = SqliteStorage::Open(DataDir());
+    EXPECT_EQ(Fields(reopened->LoadReports()), Fields(reports));
+    EXPECT_EQ(Fields(reopened->LoadSubmissions()), Fields(submissions));
+    EXPECT_EQ(DetailsRows(), details);
+    auto db = Peek();
+    SqliteStatement programs(db, "SELECT program_name FROM report_programs ORDER BY name_key");
+    std::vector<std::string> names;
+    while (programs.Step()) {
+        names.push_back(programs.ColumnText(0));
+    }
+    EXPECT_THAT(names, ElementsAre("Shared", "Tool 0", "Tool 1", "Tool 3", "Tool 4"));
+}
+
+TEST_F(SqliteStorageTest, ConcurrentChecksOfManyThreadsLoseNoRow) {
+    // Every check also reports "Common", new to the first of them, and
+    // details of one executable and version that many send at once.
+    constexpr int kThreads = 8;
+    constexpr int kChecksEach = 20;
+    std::vector<CheckOf> checks;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kChecksEach; ++i) {
+            const std::string n = std::to_string(t) + "-" + std::to_string(i);
+            checks.emplace_back("inst-" + n, std::vector<std::string>{"Common", "Own " + n});
+            checks.back().details.push_back(
+                {"common.exe", "00001.00000.00000.00000", "common details"});
+        }
+    }
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kChecksEach; ++i) {
+                    checks[t * kChecksEach + i].SaveTo(*storage);
+                }
+            });
+        }
+    }
+    std::vector<Report> reports;
+    std::vector<Submission> submissions;
+    for (const CheckOf& check : checks) {
+        reports.insert(reports.end(), check.reports.begin(), check.reports.end());
+        submissions.push_back(check.submissions[0]);
+    }
+    const auto byKey = [](const auto& a, const auto& b) {
+        return std::tie(a.installation, a.programName) < std::tie(b.installation, b.programName);
+    };
+    std::sort(reports.begin(), reports.end(), byKey);
+    std::sort(submissions.begin(), submissions.end(), byKey);
+    auto reopened = SqliteStorage::Open(DataDir());
+    EXPECT_EQ(Fields(reopened->LoadReports()), Fields(reports));
+    EXPECT_EQ(Fields(reopened->LoadSubmissions()), Fields(submissions));
+    EXPECT_EQ(DetailsRows().size(), checks.size() + 1);
+    auto db = Peek();
+    SqliteStatement programs(db, "SELECT count(*) FROM report_programs");
+    ASSERT_TRUE(programs.Step());
+    EXPECT_EQ(programs.ColumnInt64(0), static_cast<int64_t>(checks.size() + 1));
 }
 
 TEST(SqliteStorageInMemoryTest, StartsEmptyAndIsPrivateToTheObject) {
