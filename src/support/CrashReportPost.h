@@ -6,12 +6,11 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/FileSystem.h"
 #include "platform/WinHttpTransport.h"
+#include "protocol/Cipher.h"
 #include "protocol/Multipart.h"
 
 namespace torvik {
 
-// The key of the enciphered fields "Details" and "AdditionalData".
-inline constexpr uint32_t kCrashReportKey = 240913;
 // A report is posted at most this often; the first attempt that raises
 // nothing ends the sending.
 inline constexpr int kCrashReportAttempts = 6;

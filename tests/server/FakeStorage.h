@@ -254,6 +254,34 @@ public:
         }
         return rejected;
     }
+    void SaveCrashReport(const CrashReport& report) override {
+        std::lock_guard lock(mutex_);
+        if (failWrites) {
+            throw StorageError("the disk is full");
+        }
+        crashReports_.push_back(report);
+        crashReports_.back().id = static_cast<int64_t>(crashReports_.size());
+    }
+    void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const override {
+        std::lock_guard lock(mutex_);
+        for (const auto& r : crashReports_) {
+            each(r);
+        }
+    }
+    void SaveFeedback(const Feedback& feedback) override {
+        std::lock_guard lock(mutex_);
+        if (failWrites) {
+            throw StorageError("the disk is full");
+        }
+        feedback_.push_back(feedback);
+        feedback_.back().id = static_cast<int64_t>(feedback_.size());
+    }
+    void ForEachFeedback(const std::function<void(const Feedback&)>& each) const override {
+        std::lock_guard lock(mutex_);
+        for (const auto& f : feedback_) {
+            each(f);
+        }
+    }
 
     std::map<std::string, std::string> details;
     size_t ReportCount() const { return reports_.size(); }
@@ -276,6 +304,8 @@ private:
     std::map<std::string, Account> accounts_;
     std::map<std::string, std::string> hashes_; // password hashes by name key
     std::map<std::string, std::string> icons_;
+    std::vector<CrashReport> crashReports_;
+    std::vector<Feedback> feedback_;
 };
 
 } // namespace torvik::server::testing

@@ -220,7 +220,7 @@ INSERT INTO accounts (name_key, name, password_hash, moderator, installation) VA
     auto db = Peek();
     SqliteStatement version(db, "PRAGMA user_version");
     ASSERT_TRUE(version.Step());
-    EXPECT_EQ(version.ColumnInt64(0), 5);
+    EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
 }
 
 } // namespace
