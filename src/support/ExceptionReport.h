@@ -3,20 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/StackWalker.h"
 #include "support/SizeText.h"
 
 namespace torvik {
 
-// One frame of a stack as the stack walker found it. Function, file and line
-// are known only where the executable carries symbols.
-struct StackFrame {
-    uint64_t address = 0;
-    std::wstring module; // file name of the module holding the address; empty when none
-    uint64_t moduleOffset = 0;
-    std::wstring function;
-    std::wstring file;
-    int line = 0;
-};
 // One readable line: "[0040123A] updater.exe+0000123A Function (File.cpp:42)",
 // the function and the place only where known. Bounded to kMaxFrameChars.
 std::wstring StackFrameText(const StackFrame& frame);
