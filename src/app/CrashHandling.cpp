@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "app/CrashSystemFacts.h"
+#include "common/WorkerThreads.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32WinHttp.h"
@@ -102,6 +103,7 @@ std::wstring CurrentExceptionClass() {
 void RouteErrorsTo(CrashHandling* handling) {
     errorRoute = handling;
     SetErrorSink(handling != nullptr ? RoutedError : nullptr);
+    SetWorkerFailureSink(handling != nullptr ? RoutedError : nullptr);
 }
 
 void SendCrashReportsBeside(const std::wstring& serviceUrl) {
@@ -117,6 +119,7 @@ CrashHandling::CrashHandling(Setup setup)
     if (!setup_.send) {
         setup_.send = PostReport;
     }
+    SetThreadIdSource([]() -> uint32_t { return ::GetCurrentThreadId(); });
 }
 
 CrashHandling::~CrashHandling() {
@@ -135,7 +138,10 @@ void CrashHandling::HandleCurrentException(const std::wstring& text) noexcept {
         e.className = CurrentExceptionClass();
         e.message = text;
         e.threadId = ::GetCurrentThreadId();
-        e.threadClass = L"worker thread";
+        e.threadClass = CurrentWorkerName();
+        if (e.threadClass.empty()) {
+            e.threadClass = L"worker thread";
+        }
         // The stack where the failure was caught, without the handling's own
         // frame; its innermost frame gives the address.
         const std::vector<StackFrame> frames = walker_.CurrentStack(1);
@@ -145,6 +151,14 @@ void CrashHandling::HandleCurrentException(const std::wstring& text) noexcept {
     } catch (...) {
         // Nothing escapes the crash handling.
     }
+}
+
+std::vector<RunningWorker> CrashHandling::RunningWorkers() {
+    std::vector<RunningWorker> workers;
+    for (const NamedWorker& worker : NamedWorkers()) {
+        workers.push_back({worker.threadId, worker.className});
+    }
+    return workers;
 }
 
 std::optional<std::vector<std::wstring>> CrashHandling::StackOf(uint32_t threadId) {

@@ -51,7 +51,7 @@ private:
     // CrashPlatform
     uint32_t MainThreadId() const override { return mainThreadId_; }
     std::optional<std::vector<std::wstring>> StackOf(uint32_t threadId) override;
-    std::vector<RunningWorker> RunningWorkers() override { return {}; }
+    std::vector<RunningWorker> RunningWorkers() override;
     CrashSystemInfo SystemInfo() override;
     double UpSeconds() override;
     // CrashReportOutlet

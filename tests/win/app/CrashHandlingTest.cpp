@@ -12,6 +12,8 @@
 #include "app/MessageLoop.h"
 #include "common/Error.h"
 #include "common/Text.h"
+#include "common/WorkerThreads.h"
+#include "inventory/WorkerThread.h"
 
 namespace torvik::app {
 namespace {
@@ -67,15 +69,21 @@ protected:
 };
 
 TEST_F(CrashHandlingTest, AWorkerFailureIsReportedOnceWithTheMainStackAndShownOnTheMainThread) {
-    std::thread worker([] {
-        try {
-            throw TorvikError(L"Disk full, password hunter2");
-        } catch (...) {
-            ReportError(CurrentExceptionText());
-        }
+    // Another worker, waiting meanwhile: its stack goes with the report.
+    const HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread icons([release] {
+        const WorkerThreadName name(L"TThreadIcons");
+        ::WaitForSingleObject(release, 30000);
     });
+    while (NamedWorkers().empty()) {
+        ::Sleep(1);
+    }
+    WorkerThread scan([] { throw TorvikError(L"Disk full, password hunter2"); }, L"TThreadScan");
     ASSERT_TRUE(wintest::PumpUntil([&] { return handling.OpenDialogs().size() == 1; }, 20000));
-    worker.join();
+    scan.Join();
+    ::SetEvent(release);
+    icons.join();
+    ::CloseHandle(release);
 
     const std::vector<MultipartFields> forms = Sent();
     ASSERT_EQ(forms.size(), 1u);
@@ -86,10 +94,17 @@ TEST_F(CrashHandlingTest, AWorkerFailureIsReportedOnceWithTheMainStackAndShownOn
     ASSERT_GT(report.size(), 20u);
     EXPECT_EQ(report[0], L"Main thread Id: " + std::to_wstring(::GetCurrentThreadId()));
     EXPECT_NE(report[1], L"Exception thread Id: " + std::to_wstring(::GetCurrentThreadId()));
-    EXPECT_EQ(report[3], L"[worker thread]");
+    EXPECT_EQ(report[3], L"[TThreadScan]");
     const auto mainBlock = std::find(report.begin(), report.end(), L"[main thread]");
     ASSERT_NE(mainBlock, report.end()) << "the main thread's stack follows the worker's";
-    EXPECT_NE((mainBlock + 1)->find(L"+"), std::wstring::npos) << *(mainBlock + 1);
+    const auto mainEnd = std::find(mainBlock, report.end(), L"");
+    EXPECT_TRUE(std::any_of(mainBlock + 1, mainEnd, [](const std::wstring& frame) {
+        return frame.find(L"] win_tests.exe+") != std::wstring::npos;
+    })) << "the main thread is waiting inside the test's own code";
+    const auto iconsBlock = std::find(report.begin(), report.end(), L"[TThreadIcons]");
+    ASSERT_NE(iconsBlock, report.end()) << "every other worker's stack follows";
+    EXPECT_GT(iconsBlock, mainBlock);
+    EXPECT_EQ(std::count(report.begin(), report.end(), L"[TThreadScan]"), 1);
     EXPECT_NE(std::find(report.begin(), report.end(), L"Exception class: torvik::TorvikError"),
               report.end());
     EXPECT_NE(std::find(report.begin(), report.end(), L"Application title: Torvik Updater"),
