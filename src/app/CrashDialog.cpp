@@ -10,6 +10,7 @@ namespace {
 constexpr int kWidth = 560, kHeight = 420, kMinWidth = 200, kSide = 90, kButtonsHeight = 40;
 constexpr int kIdCopy = 101, kIdOk = IDOK;
 constexpr COLORREF kSideColour = RGB(139, 0, 0);
+constexpr int kMessageTextId = 0xFFFF;
 
 // Edit controls break lines at CR LF only.
 std::wstring WithCrLf(const std::wstring& text) {
@@ -50,8 +51,10 @@ bool CrashDialog::Create(const std::wstring& message, const std::wstring& detail
     RunIfSet(onOpened);
     sideBrush_.reset(::CreateSolidBrush(kSideColour));
     side_ = CreateChild(L"STATIC", kChildStyle | SS_CENTER, Handle(), L"\r\nTorvik\r\nSoftware", 0);
+    // The message has the id of a message box's text, so that whatever reads
+    // a failure from a box reads it here as well.
     text_ = CreateChild(L"EDIT", kChildStyle | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                        Handle(), WithCrLf(message), 0);
+                        Handle(), WithCrLf(message), kMessageTextId);
     details_ = CreateChild(L"EDIT",
                            kChildStyle | WS_TABSTOP | ES_MULTILINE | ES_READONLY | WS_VSCROLL |
                                WS_HSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
