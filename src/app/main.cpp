@@ -83,18 +83,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         app::MainWindow window({desktop, fs, folders, notifier, dialogs, clock, args},
                                instance.Title());
         if (!window.Create()) {
+            // No message loop will show a crash dialog now: the error box.
+            app::RouteErrorsTo(nullptr);
             app::ReportError(L"The main window could not be created.");
             return 1;
         }
         mainWindow = window.Handle();
         window.Show(showCommand);
         ::UpdateWindow(window.Handle());
-        return RunMessageLoop();
+        const int exitCode = RunMessageLoop();
+        // From here no message loop shows a crash dialog: the error box.
+        app::RouteErrorsTo(nullptr);
+        return exitCode;
     };
 
     try {
         return RunStartup(folders, clock, transfer, instance, steps);
     } catch (...) {
+        app::RouteErrorsTo(nullptr);
         app::ReportError(CurrentExceptionText());
     }
     return 1;
