@@ -8,6 +8,7 @@
 #include "server/Pages.h"
 #include "server/PngCheck.h"
 #include "server/ProgramPageId.h"
+#include "server/Receivers.h"
 #include "server/ReplyText.h"
 
 namespace torvik::server {
@@ -45,7 +46,7 @@ std::string SitePathPattern(const std::string& path) {
 
 HttpService::HttpService(CheckService& checks, CommunityService& community, Storage& storage,
                          ServiceOptions options)
-    : checks_(checks), community_(community), options_(std::move(options)),
+    : checks_(checks), storage_(storage), community_(community), options_(std::move(options)),
       communityModes_(community), accountModes_(storage, options_.passwordCost, options_.clock),
       lists_(storage, checks), listModes_(lists_, community) {
     modes_["check_for_updates"] = [this](const FormFields& f) { return CheckForUpdates(f); };
@@ -163,6 +164,32 @@ void HttpService::Configure(httplib::Server& server) {
                                          : CataloguePage(checks_.Catalogue(), build),
                              kHtmlType);
     });
+    // Read through a content reader: the HTTP library refuses a URL-encoded
+    // body past 8 KiB when it parses the form itself, and a report is larger.
+    server.Post(SitePathPattern("AppException.aspx"),
+                [this](const httplib::Request&, httplib::Response& response,
+                       const httplib::ContentReader& read) {
+                    std::string body;
+                    const bool whole = read([&](const char* data, size_t length) {
+                        body.append(data, length);
+                        return body.size() <= options_.maxBodyBytes;
+                    });
+                    if (!whole) {
+                        response.status = 413;
+                        response.set_content(ErrorReply("the request is too large"), kTextType);
+                        return;
+                    }
+                    const ReceiverReply reply =
+                        ReceiveCrashReport(storage_, body, std::chrono::system_clock::now());
+                    response.status = reply.status;
+                    response.set_content(reply.text, kTextType);
+                });
+    server.Post(SitePathPattern("upgrades/feedback.aspx"),
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    response.set_content(ReceiveFeedback(storage_, FieldsOf(request),
+                                                         std::chrono::system_clock::now()),
+                                         kTextType);
+                });
     // For load balancers and benchmarks: answers without touching the data.
     server.Get(SitePathPattern("health"), [](const httplib::Request&, httplib::Response& response) {
         response.set_content("ok", kTextType);

@@ -64,6 +64,7 @@ private:
     std::string UploadIcon(const FormFields& fields);
 
     CheckService& checks_;
+    Storage& storage_;
     CommunityService& community_;
     ServiceOptions options_;
     CommunityModes communityModes_;

@@ -227,6 +227,32 @@ CREATE TABLE site_links (
 ) WITHOUT ROWID;
 PRAGMA user_version = 6;
 )sql",
+    // What the programs send besides the check: crash reports and feedback,
+    // each kept as received.
+    R"sql(
+CREATE TABLE crash_reports (
+    id              INTEGER PRIMARY KEY,
+    received_at     TEXT NOT NULL,
+    application     TEXT NOT NULL,
+    build           TEXT NOT NULL,
+    exception       TEXT NOT NULL,
+    report          TEXT NOT NULL,
+    windows_version TEXT NOT NULL,
+    details         TEXT NOT NULL,
+    additional_data TEXT NOT NULL
+);
+CREATE TABLE feedback (
+    id          INTEGER PRIMARY KEY,
+    received_at TEXT NOT NULL,
+    name        TEXT NOT NULL,
+    username    TEXT NOT NULL,
+    email       TEXT NOT NULL,
+    comments    TEXT NOT NULL,
+    version     TEXT NOT NULL,
+    program_id  TEXT NOT NULL
+);
+PRAGMA user_version = 7;
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));

@@ -125,6 +125,10 @@ public:
                                                 const std::string& passwordHash) override;
     bool SetPassword(const std::string& installation, const std::string& name,
                      const std::string& passwordHash) override;
+    void SaveCrashReport(const CrashReport& report) override;
+    void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const override;
+    void SaveFeedback(const Feedback& feedback) override;
+    void ForEachFeedback(const std::function<void(const Feedback&)>& each) const override;
     void SaveContribution(const std::optional<Note>& note,
                           const std::optional<UrlSubmission>& urls) override;
     std::vector<Note> LoadNotes(const std::string& programName, const std::string& exeFilename,

@@ -156,6 +156,32 @@ struct SiteEntry {
 // What LinkSiteEntry did.
 enum class SiteLinking { Linked, NoSiteEntry, NoProgram };
 
+// A crash report as the program posted it to "AppException.aspx", with
+// "Details" and "AdditionalData" deciphered.
+struct CrashReport {
+    int64_t id = 0;         // given by the storage
+    std::string receivedAt; // "yyyy-mm-dd hh:nn:ss", UTC
+    std::string application;
+    std::string build;
+    std::string exception;
+    std::string report;
+    std::string windowsVersion;
+    std::string details;
+    std::string additionalData;
+};
+
+// A user's message posted to "upgrades/feedback.aspx".
+struct Feedback {
+    int64_t id = 0;         // given by the storage
+    std::string receivedAt; // "yyyy-mm-dd hh:nn:ss", UTC
+    std::string name;
+    std::string username;
+    std::string email;
+    std::string comments;
+    std::string version;
+    std::string programId;
+};
+
 // The service's data. Every write is one transaction: all or nothing, and a
 // failed write (a full disk, a constraint) leaves the data as it was and
 // throws StorageError. Implementations are safe to call from several threads.
@@ -313,6 +339,13 @@ public:
     // The entry linked to a catalogue program; nothing when none is.
     virtual std::optional<SiteEntry> SiteEntryOf(const std::string& programName,
                                                  const std::string& exeFilename) const = 0;
+    // What the programs send besides the check: crash reports and
+    // feedback, kept as received (the id is given here, ignored on saving).
+    virtual void SaveCrashReport(const CrashReport& report) = 0;
+    // Oldest first, one row at a time.
+    virtual void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const = 0;
+    virtual void SaveFeedback(const Feedback& feedback) = 0;
+    virtual void ForEachFeedback(const std::function<void(const Feedback&)>& each) const = 0;
 };
 
 class StorageError : public std::runtime_error {

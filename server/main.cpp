@@ -18,6 +18,7 @@
 #include "server/DemoCatalogue.h"
 #include "server/HttpService.h"
 #include "server/SiteListFile.h"
+#include "server/ReceivedListing.h"
 #include "server/SqliteStorage.h"
 
 namespace {
@@ -130,6 +131,11 @@ int main(int argc, char** argv) {
     user->add_option("--installation", installation,
                      "The anonymous user id of the installation the account acts from");
 
+    auto* reports = app.add_subcommand("reports", "List the crash reports received, oldest first");
+    reports->add_option("--data", dataDir, "Folder of the database")->required();
+    auto* feedback = app.add_subcommand("feedback", "List the feedback received, oldest first");
+    feedback->add_option("--data", dataDir, "Folder of the database")->required();
+
     CLI11_PARSE(app, argc, argv);
     try {
         if (serve->parsed()) {
@@ -158,6 +164,10 @@ int main(int argc, char** argv) {
             storage->AddAccount({name, moderator, installation});
             std::printf("account %s created%s%s\n", name.c_str(), moderator ? " (moderator)" : "",
                         installation.empty() ? "" : ", linked to its installation");
+        } else if (reports->parsed()) {
+            std::fputs(CrashReportsListing(*storage).c_str(), stdout);
+        } else if (feedback->parsed()) {
+            std::fputs(FeedbackListing(*storage).c_str(), stdout);
         }
         return 0;
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include "app/LoginPanel.h"
 
+#include "app/CrashSecrets.h"
 #include "app/MainWindowIds.h"
 
 namespace torvik::app {
@@ -90,7 +91,11 @@ void LoginPanel::ShowPage(Page page) {
 }
 
 std::wstring LoginPanel::Text(Box box) const {
-    return WindowText(boxes_.at(box));
+    std::wstring text = WindowText(boxes_.at(box));
+    if (box == Box::RegisterPassword || box == Box::LoginPassword || box == Box::NewPassword) {
+        RememberSecret(text); // never in a crash report
+    }
+    return text;
 }
 
 void LoginPanel::SetText(Box box, const std::wstring& text) {

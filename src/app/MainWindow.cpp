@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "app/CrashHandling.h"
 #include "app/MessageLoop.h"
 #include "common/Error.h"
 #include "common/PathUtils.h"
@@ -51,6 +52,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam != 0 && !shownOnce_) {
             shownOnce_ = true;
             flow_->FirstShow();
+            SendCrashReportsBeside(ServiceUrl());
             ApplySwitches();
             NavigateHomePage();
         }

@@ -197,6 +197,9 @@ private:
     void PrivacyOk();
     void CancelPressed();
     void ShowSettingsPanel(int page);
+    // The Help menu's modal windows (MainWindowSupport.cpp).
+    void ShowFeedbackWindow();
+    void ShowAboutWindow();
     void CloseSettingsPanel();
     void AddCustomProgram();
     void ShowCustomSearchResult(bool visible);

@@ -49,10 +49,10 @@ void MainWindow::CreateMainMenu() {
         L"&Settings");
     ::AppendMenuW(
         bar, MF_POPUP,
-        reinterpret_cast<UINT_PTR>(PopupOf({{kMenuFeedback, L"Feedback", false},
+        reinterpret_cast<UINT_PTR>(PopupOf({{kMenuFeedback, L"Feedback", true},
                                             {kMenuSupportForums, L"Support forums", true},
                                             {kMenuCheckForUpdates, L"Check for Updates...", false},
-                                            {kMenuAbout, L"About", false}})),
+                                            {kMenuAbout, L"About", true}})),
         L"&Help");
     ::SetMenu(Handle(), bar);
 }
@@ -94,6 +94,12 @@ bool MainWindow::OnMenuCommand(UINT command) {
         return true;
     case kMenuAddCommentUrl:
         contribution_->pi_CommunityNotesClick(programList_.SelectedRecord() != nullptr);
+        return true;
+    case kMenuFeedback:
+        ShowFeedbackWindow();
+        return true;
+    case kMenuAbout:
+        ShowAboutWindow();
         return true;
     case kMenuSupportForums:
         ::ShellExecuteW(Handle(), L"open", SitePage(L"ForumThreads.aspx?AppId=14").c_str(), nullptr,

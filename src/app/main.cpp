@@ -3,16 +3,21 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <vector>
 
+#include "app/CrashHandling.h"
+#include "app/CrashSecrets.h"
 #include "app/FadingPopup.h"
 #include "app/MainWindow.h"
 #include "app/MessageLoop.h"
 #include "common/Error.h"
+#include "inventory/ExeDetails.h"
 #include "inventory/PopupMsg.h"
 #include "inventory/Startup.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32VersionInfo.h"
 
 using namespace torvik;
 
@@ -56,6 +61,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     SingleInstance instance(desktop, mutexes, processes, args);
 
     StartupSteps steps;
+    std::unique_ptr<app::CrashHandling> crashes;
+    steps.installCrashHandling = [&crashes] {
+        wchar_t exe[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        crashes = std::make_unique<app::CrashHandling>(app::CrashHandling::Setup{
+            GetEXEversion(win32::Win32VersionInfo(), exe), app::RememberedSecrets, {}});
+        app::RouteErrorsTo(crashes.get());
+    };
     steps.initializeCom = [] {
         ::CoInitialize(nullptr);
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
@@ -70,18 +83,24 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         app::MainWindow window({desktop, fs, folders, notifier, dialogs, clock, args},
                                instance.Title());
         if (!window.Create()) {
+            // No message loop will show a crash dialog now: the error box.
+            app::RouteErrorsTo(nullptr);
             app::ReportError(L"The main window could not be created.");
             return 1;
         }
         mainWindow = window.Handle();
         window.Show(showCommand);
         ::UpdateWindow(window.Handle());
-        return RunMessageLoop();
+        const int exitCode = RunMessageLoop();
+        // From here no message loop shows a crash dialog: the error box.
+        app::RouteErrorsTo(nullptr);
+        return exitCode;
     };
 
     try {
         return RunStartup(folders, clock, transfer, instance, steps);
     } catch (...) {
+        app::RouteErrorsTo(nullptr);
         app::ReportError(CurrentExceptionText());
     }
     return 1;

@@ -42,14 +42,15 @@ ScanPipeline::ScanPipeline(ScanServices services, ProgramLists& lists, TCachedLi
                            ScanHooks& hooks)
     : services_(std::move(services)), lists_(lists), cache_(cache), hooks_(hooks) {}
 
-ScanPipeline::WorkerEnd ScanPipeline::RunWorker(std::function<void()> body, bool folderWalk) {
+ScanPipeline::WorkerEnd ScanPipeline::RunWorker(const wchar_t* className,
+                                                std::function<void()> body, bool folderWalk) {
     // A window message handled in a wait loop may ask for another step
     // (the diagnostics scan): one worker at a time.
     if (worker_) {
         hooks_.PopupMsg(L"Scan already in progress...");
         return WorkerEnd::Stopped;
     }
-    worker_ = std::make_unique<WorkerThread>(std::move(body));
+    worker_ = std::make_unique<WorkerThread>(std::move(body), className);
     // The worker reads and writes the caller's locals: it must have ended
     // before this frame is left, by any way.
     const ScopeExit join([this] {
@@ -86,8 +87,8 @@ std::vector<TFileType> ScanPipeline::RunScanThread(const std::wstring& folder, b
     scan.Recursive = recursive;
     scan.IncludeStr = includeStr;
     scan.ExcludeStr = excludeStr;
-    const WorkerEnd end =
-        RunWorker([&] { scan.Execute(services_.fs, services_.fileTimeToDateTime); }, true);
+    const WorkerEnd end = RunWorker(
+        L"TThreadScan", [&] { scan.Execute(services_.fs, services_.fileTimeToDateTime); }, true);
     if (end != WorkerEnd::Completed || !scan.IsFinished) {
         return {};
     }
@@ -101,7 +102,8 @@ void ScanPipeline::RunResolveLinks(const std::vector<TFileType>& files) {
     const ResolveLinksContext context{services_.links, services_.fs, services_.facts,
                                       services_.windowsFolder};
     TThreadResolveLinks resolve(files, context);
-    const WorkerEnd end = RunWorker([&] { resolve.Execute(); }, false);
+    const WorkerEnd end = RunWorker(
+        L"TThreadResolveLinks", [&] { resolve.Execute(); }, false);
     // A failure after some shortcuts still hands over those it resolved.
     if (end == WorkerEnd::Stopped || !resolve._finished) {
         return;
@@ -136,7 +138,9 @@ bool ScanPipeline::MergePrograms() {
     }
     TThreadScanEXEs exes(lists_.TempProgramList, cache_, services_.fs, services_.facts,
                          exclusionList_);
-    if (RunWorker([&] { exes.Execute(); }, false) != WorkerEnd::Completed || !exes._finished) {
+    if (RunWorker(
+            L"TThreadScanEXEs", [&] { exes.Execute(); }, false) != WorkerEnd::Completed ||
+        !exes._finished) {
         return false;
     }
     if (BuildingForCheck) {

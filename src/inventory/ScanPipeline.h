@@ -135,7 +135,7 @@ private:
     enum class WorkerEnd { Completed, Stopped, Failed };
     // Runs body on a worker and waits for it in the wait loop; refuses while
     // another worker runs.
-    WorkerEnd RunWorker(std::function<void()> body, bool folderWalk);
+    WorkerEnd RunWorker(const wchar_t* className, std::function<void()> body, bool folderWalk);
 
     ScanServices services_;
     ProgramLists& lists_;

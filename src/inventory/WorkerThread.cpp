@@ -1,22 +1,30 @@
 #include "inventory/WorkerThread.h"
 
 #include "common/Error.h"
+#include "common/WorkerThreads.h"
 
 namespace torvik {
 
-WorkerThread::WorkerThread(std::function<void()> body)
-    : thread_([this, body = std::move(body)] { Run(body); }) {}
+WorkerThread::WorkerThread(std::function<void()> body, std::wstring className)
+    : thread_([this, body = std::move(body), className = std::move(className)] {
+          Run(body, className);
+      }) {}
 
 WorkerThread::~WorkerThread() {
     Join();
 }
 
-void WorkerThread::Run(const std::function<void()>& body) {
+void WorkerThread::Run(const std::function<void()>& body, const std::wstring& className) {
     std::optional<std::wstring> error;
-    try {
-        body();
-    } catch (...) {
-        error = CurrentExceptionText();
+    {
+        const WorkerThreadName name(className);
+        try {
+            body();
+        } catch (...) {
+            error = CurrentExceptionText();
+            // The crash report, while the failing thread still runs.
+            ReportWorkerFailure(*error);
+        }
     }
     std::lock_guard lock(mutex_);
     error_ = std::move(error);

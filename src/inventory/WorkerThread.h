@@ -14,7 +14,8 @@ namespace torvik {
 // cross the thread: it ends the run and its message is kept.
 class WorkerThread {
 public:
-    explicit WorkerThread(std::function<void()> body);
+    // className: what crash reports call the thread (TThreadScan ...).
+    explicit WorkerThread(std::function<void()> body, std::wstring className = L"TWorkerThread");
     // Waits for the run to end.
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
@@ -29,7 +30,7 @@ public:
     const std::optional<std::wstring>& Error() const { return error_; }
 
 private:
-    void Run(const std::function<void()>& body);
+    void Run(const std::function<void()>& body, const std::wstring& className);
 
     std::mutex mutex_;
     std::condition_variable endedChanged_;

@@ -18,4 +18,7 @@ std::wstring EncryptX(const std::wstring& text, uint32_t key);
 // Decrypt(Hex2Bin(hex), key).
 std::string DecryptX(const std::string& hex, uint32_t key);
 
+// The key of a crash report's enciphered fields ("Details", "AdditionalData").
+inline constexpr uint32_t kCrashReportKey = 240913;
+
 } // namespace torvik

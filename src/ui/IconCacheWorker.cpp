@@ -1,5 +1,8 @@
 #include "ui/IconCacheWorker.h"
 
+#include "common/Error.h"
+#include "common/WorkerThreads.h"
+
 namespace torvik {
 
 IconCacheWorker::IconCacheWorker(ProgramIconCache& cache, std::chrono::milliseconds idlePeriod)
@@ -12,10 +15,17 @@ IconCacheWorker::~IconCacheWorker() {
 }
 
 void IconCacheWorker::Run() {
-    while (!stop_.load()) {
-        if (cache_.WaitForQueued(idlePeriod_)) {
-            cache_.FetchQueued(stop_);
+    const WorkerThreadName name(L"TThreadIcons");
+    // A failure would otherwise end the process: it ends the icon fetching
+    // instead, and goes to the crash report.
+    try {
+        while (!stop_.load()) {
+            if (cache_.WaitForQueued(idlePeriod_)) {
+                cache_.FetchQueued(stop_);
+            }
         }
+    } catch (...) {
+        ReportWorkerFailure(CurrentExceptionText());
     }
 }
 

@@ -2,13 +2,23 @@
 
 #include "common/Error.h"
 #include "common/ProcessFlags.h"
+#include "common/WorkerThreads.h"
 
 namespace torvik {
 
 TThreadGetProgramDetails::TThreadGetProgramDetails(NewTransport newTransport,
                                                    std::chrono::milliseconds pollPeriod)
-    : newTransport_(std::move(newTransport)), pollPeriod_(pollPeriod),
-      thread_([this] { Execute(); }) {}
+    : newTransport_(std::move(newTransport)), pollPeriod_(pollPeriod), thread_([this] {
+          const WorkerThreadName name(L"TThreadGetProgramDetails");
+          // A failure outside a fetch (which makes its own result) would
+          // otherwise end the process: it ends this thread and goes to the
+          // crash report.
+          try {
+              Execute();
+          } catch (...) {
+              ReportWorkerFailure(CurrentExceptionText());
+          }
+      }) {}
 
 TThreadGetProgramDetails::~TThreadGetProgramDetails() {
     state_.With([](State& s) { s.stop = true; });

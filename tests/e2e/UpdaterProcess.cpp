@@ -294,19 +294,23 @@ HWND ControlById(HWND window, int id) {
 }
 
 namespace {
-struct BoxSearch {
+struct TopLevelSearch {
     DWORD pid;
     const std::wstring* caption;
+    bool boxesOnly;
     HWND found;
 };
 
-BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
-    auto& s = *reinterpret_cast<BoxSearch*>(param);
+BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM param) {
+    auto& s = *reinterpret_cast<TopLevelSearch*>(param);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(hwnd, &owner);
     wchar_t cls[64] = {};
     ::GetClassNameW(hwnd, cls, 64);
-    if (owner == s.pid && std::wstring(cls) == L"#32770" && TextOf(hwnd) == *s.caption &&
+    // The crash dialog shows a failure the way a message box would: its
+    // caption, its text under the same id, OK to close it.
+    const bool box = std::wstring(cls) == L"#32770" || std::wstring(cls) == L"TorvikCrashDialog";
+    if (owner == s.pid && (box || !s.boxesOnly) && TextOf(hwnd) == *s.caption &&
         ::IsWindowVisible(hwnd)) {
         s.found = hwnd;
         return FALSE;
@@ -314,18 +318,26 @@ BOOL CALLBACK FindBox(HWND hwnd, LPARAM param) {
     return TRUE;
 }
 
-} // namespace
-
-HWND WaitForBox(DWORD pid, const std::wstring& caption, DWORD timeoutMs) {
+HWND WaitForTopLevel(DWORD pid, const std::wstring& caption, bool boxesOnly, DWORD timeoutMs) {
     for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
-        BoxSearch search{pid, &caption, nullptr};
-        ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+        TopLevelSearch search{pid, &caption, boxesOnly, nullptr};
+        ::EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
         if (search.found != nullptr) {
             return search.found;
         }
         ::Sleep(100);
     }
     return nullptr;
+}
+
+} // namespace
+
+HWND WaitForBox(DWORD pid, const std::wstring& caption, DWORD timeoutMs) {
+    return WaitForTopLevel(pid, caption, true, timeoutMs);
+}
+
+HWND WaitForTitled(DWORD pid, const std::wstring& title, DWORD timeoutMs) {
+    return WaitForTopLevel(pid, title, false, timeoutMs);
 }
 
 std::wstring BoxText(HWND box) {

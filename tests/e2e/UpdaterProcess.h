@@ -64,8 +64,12 @@ HWND ControlById(HWND window, int id);
 // A visible floating panel of the window with that caption, within timeoutMs.
 HWND WaitForPanel(HWND window, const std::wstring& caption, DWORD timeoutMs = 30000);
 // A visible message box of the process titled caption (an empty caption
-// for boxes without one), within timeoutMs; nullptr when none came.
+// for boxes without one), or its crash dialog ("TorvikExcept", which shows
+// a failure the way a box did), within timeoutMs; nullptr when none came.
 HWND WaitForBox(DWORD pid, const std::wstring& caption, DWORD timeoutMs = 30000);
+// A visible top-level window of the process with that title, of any
+// class, within timeoutMs; nullptr when none came.
+HWND WaitForTitled(DWORD pid, const std::wstring& title, DWORD timeoutMs = 30000);
 // The text of a message box (its static text control has the id 0xFFFF).
 std::wstring BoxText(HWND box);
 void PressOk(HWND box);

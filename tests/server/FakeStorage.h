@@ -257,6 +257,34 @@ public:
         }
         return rejected;
     }
+    void SaveCrashReport(const CrashReport& report) override {
+        std::lock_guard lock(mutex_);
+        if (failWrites) {
+            throw StorageError("the disk is full");
+        }
+        crashReports_.push_back(report);
+        crashReports_.back().id = static_cast<int64_t>(crashReports_.size());
+    }
+    void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const override {
+        std::lock_guard lock(mutex_);
+        for (const auto& r : crashReports_) {
+            each(r);
+        }
+    }
+    void SaveFeedback(const Feedback& feedback) override {
+        std::lock_guard lock(mutex_);
+        if (failWrites) {
+            throw StorageError("the disk is full");
+        }
+        feedback_.push_back(feedback);
+        feedback_.back().id = static_cast<int64_t>(feedback_.size());
+    }
+    void ForEachFeedback(const std::function<void(const Feedback&)>& each) const override {
+        std::lock_guard lock(mutex_);
+        for (const auto& f : feedback_) {
+            each(f);
+        }
+    }
 
     // The lists, without dates, as simply as they can be had.
     std::vector<ListedProgram> ListCatalogue(const std::string& filter) const override {
@@ -413,6 +441,8 @@ private:
     std::map<std::string, int64_t> programIds_; // catalogue numbers by program key
     std::map<std::string, SiteEntry> site_;     // by id
     std::map<std::string, std::string> links_;  // site ids by program key
+    std::vector<CrashReport> crashReports_;
+    std::vector<Feedback> feedback_;
 };
 
 } // namespace torvik::server::testing

@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "common/Error.h"
+#include "common/WorkerThreads.h"
 #include "fakes/FakeFileSystem.h"
 #include "fakes/FakeShellLinks.h"
 #include "ui/IconCacheWorker.h"
@@ -289,6 +291,46 @@ TEST(ProgramIconCacheConcurrencyTest, PaintersAndTheWorkerNeverBlockEachOther) {
     for (const auto& path : paths) {
         EXPECT_EQ(KeyOf(cache.Lookup(path)), cache.KeyFor(path, true)) << path;
     }
+}
+
+} // namespace
+} // namespace torvik
+
+namespace torvik {
+namespace {
+
+std::mutex gIconFailureMutex;
+std::condition_variable gIconFailureReported;
+std::vector<std::wstring> gIconFailures; // "class: text"
+
+void RecordIconFailure(const std::wstring& text) {
+    {
+        const std::lock_guard lock(gIconFailureMutex);
+        gIconFailures.push_back(CurrentWorkerName() + L": " + text);
+    }
+    gIconFailureReported.notify_all();
+}
+
+// A failure that escapes the fetching (here the repaint hand-over) ends the
+// icon thread and goes to the crash report under the thread's name, instead
+// of ending the process.
+TEST(IconCacheWorkerTest, AFailureEndsTheThreadAndIsReportedNotTheProcess) {
+    gIconFailures.clear();
+    SetWorkerFailureSink(RecordIconFailure);
+    Files files;
+    FakeIconSource source;
+    ProgramIconCache cache(IconCacheServices{
+        files.fs, files.links, source, [] { throw TorvikError(L"repaint failed"); }, {}, true});
+    {
+        IconCacheWorker worker(cache, std::chrono::milliseconds(5));
+        cache.Lookup(L"C:\\Apps\\Editor\\Editor.EXE");
+        std::unique_lock lock(gIconFailureMutex);
+        EXPECT_TRUE(gIconFailureReported.wait_for(lock, std::chrono::seconds(20),
+                                                  [] { return !gIconFailures.empty(); }));
+    }
+    SetWorkerFailureSink(nullptr);
+    ASSERT_EQ(gIconFailures.size(), 1u);
+    EXPECT_EQ(gIconFailures[0], L"TThreadIcons: repaint failed");
 }
 
 } // namespace

@@ -1,0 +1,101 @@
+#include "app/AboutWindow.h"
+
+#include <shellapi.h>
+
+#include "app/MessageLoop.h"
+#include "app/ModalLoop.h"
+#include "common/Error.h"
+#include "common/Text.h"
+#include "ui/AboutTexts.h"
+
+namespace torvik::app {
+namespace {
+
+constexpr int kClientWidth = 380, kClientHeight = 250;
+constexpr int kIdWebsite = 301;
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+std::wstring LocaleText(LCTYPE type, const wchar_t* fallback) {
+    wchar_t text[80] = {};
+    return ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 80) > 0 ? text : fallback;
+}
+
+// The user's date and time separators and short month names.
+LocaleDateNames UserDateNames() {
+    LocaleDateNames names;
+    names.dateSeparator = LocaleText(LOCALE_SDATE, L"/").front();
+    names.timeSeparator = LocaleText(LOCALE_STIME, L":").front();
+    for (int m = 0; m < 12; ++m) {
+        names.shortMonths[m] =
+            LocaleText(LOCALE_SABBREVMONTHNAME1 + m, names.shortMonths[m].c_str());
+    }
+    return names;
+}
+
+} // namespace
+
+bool AboutWindow::Create(HWND owner) {
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const POINT at = CentredOnScreen(width, height);
+    if (!Window::Create(L"TorvikAbout", kStyle, kExStyle, kAboutCaption, at.x, at.y, width, height,
+                        owner)) {
+        return false;
+    }
+    const std::wstring versionText = AboutVersionText(facts_.version, facts_.programDate,
+                                                      facts_.installationDate, UserDateNames());
+    if (!title_.Create(Handle(), L"Updater 1.0") ||
+        !copyright_.Create(Handle(), WithYear(kCopyrightLine, facts_.year)) ||
+        !version_.Create(Handle(), JoinLines(TextToLines(versionText))) ||
+        !user_.Create(Handle(), AboutUserText(facts_.userName, facts_.administrator)) ||
+        !website_.Create(Handle(), L"<x>" + facts_.siteRoot, kIdWebsite) ||
+        !close_.Create(Handle(), L"Close", IDCANCEL, BS_DEFPUSHBUTTON)) {
+        return false;
+    }
+    Place(title_.Handle(), 16, 14, kClientWidth - 32, 20);
+    Place(copyright_.Handle(), 16, 40, kClientWidth - 32, 20);
+    Place(version_.Handle(), 16, 72, kClientWidth - 32, 54);
+    Place(user_.Handle(), 16, 134, kClientWidth - 32, 20);
+    Place(website_.Handle(), 16, 166, kClientWidth - 32, 20);
+    Place(close_.Handle(), kClientWidth - 100, kClientHeight - 40, 84, 28);
+    website_.onClick = [this] {
+        ::ShellExecuteW(Handle(), L"open", (facts_.siteRoot + L"?ref=" + facts_.appId).c_str(),
+                        nullptr, nullptr, SW_SHOWNORMAL);
+    };
+    close_.onClick = [this] { ::DestroyWindow(Handle()); };
+    return true;
+}
+
+void AboutWindow::ShowModal(HWND owner) {
+    ::SetFocus(close_.Handle());
+    RunModal(Handle(), owner);
+}
+
+LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == kWmShortcutKey) {
+        switch (AboutKeyOf(true, static_cast<wchar_t>(wParam))) {
+        case AboutKey::OpenSettingsFolder:
+            ::ShellExecuteW(Handle(), L"open", facts_.settingsFolder.c_str(), nullptr, nullptr,
+                            SW_SHOWNORMAL);
+            return 1;
+        case AboutKey::BugReportTest:
+            // Handled as any failure inside a window: the crash report.
+            throw TorvikError(kBugReportTest);
+        case AboutKey::None:
+            return 0;
+        }
+    }
+    return Window::HandleMessage(msg, wParam, lParam);
+}
+
+bool AboutWindow::OnCommand(int id, int /*code*/, HWND /*control*/) {
+    if (id == IDCANCEL) {
+        ::DestroyWindow(Handle());
+        return true;
+    }
+    return false;
+}
+
+} // namespace torvik::app

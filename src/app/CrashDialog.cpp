@@ -1,0 +1,141 @@
+#include "app/CrashDialog.h"
+
+#include "app/MessageLoop.h"
+#include "app/ModalLoop.h"
+#include "common/Text.h"
+
+namespace torvik::app {
+namespace {
+
+constexpr int kWidth = 560, kHeight = 420, kMinWidth = 200, kSide = 90, kButtonsHeight = 40;
+constexpr int kIdCopy = 101, kIdOk = IDOK;
+constexpr COLORREF kSideColour = RGB(139, 0, 0);
+constexpr int kMessageTextId = 0xFFFF;
+
+// Edit controls break lines at CR LF only.
+std::wstring WithCrLf(const std::wstring& text) {
+    return JoinLines(TextToLines(text));
+}
+
+} // namespace
+
+bool PutTextOnClipboard(HWND owner, const std::wstring& text) {
+    if (!::OpenClipboard(owner)) {
+        return false;
+    }
+    ::EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    // The clipboard owns the memory once SetClipboardData succeeds.
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    bool done = false;
+    if (memory != nullptr) {
+        if (void* target = ::GlobalLock(memory)) {
+            memcpy(target, text.c_str(), bytes);
+            ::GlobalUnlock(memory);
+            done = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        }
+        if (!done) {
+            ::GlobalFree(memory);
+        }
+    }
+    ::CloseClipboard();
+    return done;
+}
+
+bool CrashDialog::Create(const std::wstring& message, const std::wstring& details) {
+    const POINT at = CentredOnScreen(kWidth, kHeight);
+    if (!Window::Create(L"TorvikCrashDialog", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
+                        L"TorvikExcept", at.x, at.y, kWidth, kHeight, nullptr)) {
+        return false;
+    }
+    RunIfSet(onOpened);
+    sideBrush_.reset(::CreateSolidBrush(kSideColour));
+    side_ = CreateChild(L"STATIC", kChildStyle | SS_CENTER, Handle(), L"\r\nTorvik\r\nSoftware", 0);
+    // The message has the id of a message box's text, so that whatever reads
+    // a failure from a box reads it here as well.
+    text_ = CreateChild(L"EDIT", kChildStyle | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                        Handle(), WithCrLf(message), kMessageTextId);
+    details_ = CreateChild(L"EDIT",
+                           kChildStyle | WS_TABSTOP | ES_MULTILINE | ES_READONLY | WS_VSCROLL |
+                               WS_HSCROLL | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
+                           Handle(), WithCrLf(details), 0, WS_EX_CLIENTEDGE);
+    fixedFont_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                   FIXED_PITCH | FF_MODERN, L"Courier New"));
+    ::SendMessageW(details_, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont_.get()), FALSE);
+    copy_.onClick = [this] { CopyReportToClipboard(); };
+    ok_.onClick = [this] { ::DestroyWindow(Handle()); };
+    if (!copy_.Create(Handle(), L"Copy", kIdCopy) ||
+        !ok_.Create(Handle(), L"&OK", kIdOk, BS_DEFPUSHBUTTON)) {
+        return false;
+    }
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    OnSize(client.right, client.bottom);
+    return true;
+}
+
+void CrashDialog::Show() {
+    ::ShowWindow(Handle(), SW_SHOW);
+    ::SetFocus(details_);
+    ::SendMessageW(details_, EM_SETSEL, 0, 0);
+    ::SendMessageW(details_, EM_SCROLLCARET, 0, 0);
+}
+
+void CrashDialog::CopyReportToClipboard() {
+    PutTextOnClipboard(Handle(), WindowText(details_));
+}
+
+void CrashDialog::OnSize(int width, int height) {
+    const int left = kSide + 8, right = width - 8;
+    Place(side_, 0, 0, kSide, height);
+    Place(text_, left, 8, right - left, 48);
+    Place(details_, left, 64, right - left, height - 64 - kButtonsHeight);
+    Place(copy_.Handle(), right - 176, height - kButtonsHeight + 8, 80, 26);
+    Place(ok_.Handle(), right - 88, height - kButtonsHeight + 8, 80, 26);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+bool CrashDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
+    // Enter and Esc: the dialog manager's OK and Cancel.
+    if (id == IDOK || id == IDCANCEL) {
+        ::DestroyWindow(Handle());
+        return true;
+    }
+    return false;
+}
+
+LRESULT CrashDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_GETMINMAXINFO:
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = kMinWidth;
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lParam) == side_) {
+            const auto dc = reinterpret_cast<HDC>(wParam);
+            ::SetTextColor(dc, RGB(255, 255, 255));
+            ::SetBkColor(dc, kSideColour);
+            return reinterpret_cast<LRESULT>(sideBrush_.get());
+        }
+        break;
+    case kWmShortcutKey:
+        if (wParam == 'C') {
+            CopyReportToClipboard();
+            return 1;
+        }
+        if (wParam == 'A' && ::GetFocus() == details_) {
+            ::SendMessageW(details_, EM_SETSEL, 0, -1);
+            return 1;
+        }
+        return 0;
+    default:
+        break;
+    }
+    return Window::HandleMessage(msg, wParam, lParam);
+}
+
+void CrashDialog::OnDestroyed() {
+    RunIfSet(onClosed);
+}
+
+} // namespace torvik::app

@@ -1,0 +1,223 @@
+#include "app/CrashHandling.h"
+
+#include <cxxabi.h>
+
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <typeinfo>
+
+#include "app/CrashSystemFacts.h"
+#include "common/WorkerThreads.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32System.h"
+#include "platform/win32/Win32WinHttp.h"
+#include "service/Endpoints.h"
+#include "support/CrashReportPost.h"
+
+namespace torvik::app {
+namespace {
+
+// Posted to the message window: a dialog to show, its texts owned by the
+// message from then on.
+constexpr UINT kWmShowCrashDialog = WM_APP + 0x200;
+struct DialogTexts {
+    std::wstring message, details;
+};
+
+std::vector<std::wstring> FrameLines(const std::vector<StackFrame>& frames) {
+    std::vector<std::wstring> lines;
+    for (const auto& frame : frames) {
+        lines.push_back(StackFrameText(frame));
+    }
+    return lines;
+}
+
+void PostReport(const std::wstring& url, MultipartFields form) {
+    std::thread([url, form = std::move(form)] {
+        try {
+            win32::Win32WinHttpTransport transport;
+            win32::Win32AnsiCodePage ansi;
+            win32::Win32FileSystem files;
+            SendCrashReport(transport, ansi, files, url, form);
+        } catch (...) {
+            // A report that cannot be sent is lost, silently.
+        }
+    }).detach();
+}
+
+std::atomic<CrashHandling*> errorRoute{nullptr};
+
+void RoutedError(const std::wstring& text) {
+    if (CrashHandling* handling = errorRoute.load()) {
+        handling->HandleCurrentException(text);
+    }
+}
+
+} // namespace
+
+class CrashHandling::MessageWindow : public Window {
+public:
+    explicit MessageWindow(CrashHandling& owner) : owner_(owner) {
+        Create(L"TorvikCrashMessages", 0, 0, L"", 0, 0, 0, 0, HWND_MESSAGE);
+    }
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == kWmShowCrashDialog) {
+            const std::unique_ptr<DialogTexts> texts(reinterpret_cast<DialogTexts*>(lParam));
+            owner_.ShowDialogHere(texts->message, texts->details);
+            return 0;
+        }
+        return Window::HandleMessage(msg, wParam, lParam);
+    }
+
+private:
+    CrashHandling& owner_;
+};
+
+std::vector<std::wstring> CurrentStackLines(int skip) {
+    win32::Win32StackWalker walker;
+    return FrameLines(walker.CurrentStack(skip + 1));
+}
+
+std::wstring CurrentExceptionClass() {
+    const std::exception_ptr current = std::current_exception();
+    if (!current) {
+        return L"unknown";
+    }
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        int status = 0;
+        const char* mangled = typeid(e).name();
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+        const std::string text = status == 0 && name ? name.get() : mangled;
+        return std::wstring(text.begin(), text.end());
+    } catch (...) {
+        return L"unknown";
+    }
+}
+
+void RouteErrorsTo(CrashHandling* handling) {
+    errorRoute = handling;
+    SetErrorSink(handling != nullptr ? RoutedError : nullptr);
+    SetWorkerFailureSink(handling != nullptr ? RoutedError : nullptr);
+}
+
+void SendCrashReportsBeside(const std::wstring& serviceUrl) {
+    if (CrashHandling* handling = errorRoute.load()) {
+        handling->SetReportUrl(PageBesideService(serviceUrl, L"AppException.aspx"));
+    }
+}
+
+CrashHandling::CrashHandling(Setup setup)
+    : setup_(std::move(setup)), mainThreadId_(::GetCurrentThreadId()),
+      started_(std::chrono::steady_clock::now()), reporter_(*this, *this, setup_.secrets),
+      messages_(std::make_unique<MessageWindow>(*this)) {
+    if (!setup_.send) {
+        setup_.send = PostReport;
+    }
+    SetThreadIdSource([]() -> uint32_t { return ::GetCurrentThreadId(); });
+}
+
+CrashHandling::~CrashHandling() {
+    if (errorRoute.load() == this) {
+        RouteErrorsTo(nullptr);
+    }
+}
+
+void CrashHandling::SetReportUrl(const std::wstring& url) {
+    reportUrl_.With([&](std::wstring& value) { value = url; });
+}
+
+void CrashHandling::HandleCurrentException(const std::wstring& text) noexcept {
+    try {
+        UnhandledException e;
+        e.className = CurrentExceptionClass();
+        e.message = text;
+        e.threadId = ::GetCurrentThreadId();
+        e.threadClass = CurrentWorkerName();
+        if (e.threadClass.empty()) {
+            e.threadClass = L"worker thread";
+        }
+        // The stack where the failure was caught, without the handling's own
+        // frame; its innermost frame gives the address.
+        const std::vector<StackFrame> frames = walker_.CurrentStack(1);
+        e.stack = FrameLines(frames);
+        e.address = frames.empty() ? 0 : frames.front().address;
+        reporter_.Handle(e);
+    } catch (...) {
+        // Nothing escapes the crash handling.
+    }
+}
+
+std::vector<RunningWorker> CrashHandling::RunningWorkers() {
+    std::vector<RunningWorker> workers;
+    for (const NamedWorker& worker : NamedWorkers()) {
+        workers.push_back({worker.threadId, worker.className});
+    }
+    return workers;
+}
+
+std::optional<std::vector<std::wstring>> CrashHandling::StackOf(uint32_t threadId) {
+    auto frames = walker_.StackOfThread(threadId);
+    if (!frames) {
+        return std::nullopt;
+    }
+    return FrameLines(*frames);
+}
+
+CrashSystemInfo CrashHandling::SystemInfo() {
+    return CurrentSystemFacts(setup_.applicationVersion);
+}
+
+double CrashHandling::UpSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+}
+
+void CrashHandling::SendInBackground(MultipartFields form) {
+    const std::wstring url = reportUrl_.With([](const std::wstring& value) { return value; });
+    if (!url.empty()) {
+        setup_.send(url, std::move(form));
+    }
+}
+
+void CrashHandling::ShowDialog(const std::wstring& message, const std::wstring& details) {
+    if (::GetCurrentThreadId() == mainThreadId_) {
+        ShowDialogHere(message, details);
+        return;
+    }
+    // Posted, not sent: the main thread may be waiting for this very worker
+    // to end, and would never take a sent message.
+    auto texts = std::make_unique<DialogTexts>(DialogTexts{message, details});
+    if (::PostMessageW(messages_->Handle(), kWmShowCrashDialog, 0,
+                       reinterpret_cast<LPARAM>(texts.get()))) {
+        texts.release(); // the message owns it now
+    }
+}
+
+void CrashHandling::ShowDialogHere(const std::wstring& message, const std::wstring& details) {
+    // Closed dialogs go when the next one comes.
+    dialogs_.remove_if([](const auto& dialog) { return dialog->Handle() == nullptr; });
+    auto dialog = std::make_unique<CrashDialog>();
+    dialog->onOpened = [this] { reporter_.DialogOpened(); };
+    dialog->onClosed = [this] { reporter_.DialogClosed(); };
+    if (dialog->Create(message, details)) {
+        dialog->Show();
+        dialogs_.push_back(std::move(dialog));
+    }
+}
+
+std::vector<CrashDialog*> CrashHandling::OpenDialogs() {
+    std::vector<CrashDialog*> open;
+    for (const auto& dialog : dialogs_) {
+        if (dialog->Handle() != nullptr) {
+            open.push_back(dialog.get());
+        }
+    }
+    return open;
+}
+
+} // namespace torvik::app

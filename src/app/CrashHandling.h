@@ -1,0 +1,91 @@
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CrashDialog.h"
+#include "app/Window.h"
+#include "common/Guarded.h"
+#include "platform/win32/Win32StackWalker.h"
+#include "support/CrashReporter.h"
+
+namespace torvik::app {
+
+// The program's crash handling on Windows: a CrashReporter over the running
+// system, posting each report from a thread of its own and showing its
+// dialog on the main thread. Made once, on the main thread, at start-up;
+// lives until the process ends.
+class CrashHandling : private CrashPlatform, private CrashReportOutlet {
+public:
+    struct Setup {
+        std::wstring applicationVersion;
+        // The texts no report may carry, asked for at each report.
+        std::function<std::vector<std::wstring>()> secrets;
+        // Sends a report; the default posts it to the report address with
+        // up to six attempts, on a thread that ends when it is done.
+        std::function<void(const std::wstring& url, MultipartFields form)> send;
+    };
+    explicit CrashHandling(Setup setup);
+    ~CrashHandling() override;
+    CrashHandling(const CrashHandling&) = delete;
+    CrashHandling& operator=(const CrashHandling&) = delete;
+
+    // Where reports go ("AppException.aspx" beside the service); none are
+    // sent before it is set.
+    void SetReportUrl(const std::wstring& url);
+
+    // Reports the exception being handled (call inside a catch block); the
+    // text is its message. Any thread; nothing escapes.
+    void HandleCurrentException(const std::wstring& text) noexcept;
+
+    CrashReporter& Reporter() { return reporter_; }
+    // The dialogs shown and not yet closed, for tests.
+    std::vector<CrashDialog*> OpenDialogs();
+
+private:
+    // CrashPlatform
+    uint32_t MainThreadId() const override { return mainThreadId_; }
+    std::optional<std::vector<std::wstring>> StackOf(uint32_t threadId) override;
+    std::vector<RunningWorker> RunningWorkers() override;
+    CrashSystemInfo SystemInfo() override;
+    double UpSeconds() override;
+    // CrashReportOutlet
+    void SendInBackground(MultipartFields form) override;
+    void ShowDialog(const std::wstring& message, const std::wstring& details) override;
+
+    class MessageWindow;
+    void ShowDialogHere(const std::wstring& message, const std::wstring& details);
+
+    Setup setup_;
+    const uint32_t mainThreadId_;
+    const std::chrono::steady_clock::time_point started_;
+    Guarded<std::wstring> reportUrl_;
+    win32::Win32StackWalker walker_;
+    CrashReporter reporter_;
+    std::unique_ptr<MessageWindow> messages_;
+    std::list<std::unique_ptr<CrashDialog>> dialogs_; // main thread only
+};
+
+// Frame lines of the calling thread's stack, without the caller's own
+// frame and skip more.
+std::vector<std::wstring> CurrentStackLines(int skip);
+
+// The class name of the exception being handled, as the program names it
+// ("torvik::TorvikError"); "unknown" for one that is no std::exception.
+std::wstring CurrentExceptionClass();
+
+// Makes crash handling the application's error handling: every failure
+// that reaches ReportError (any window procedure, any thread that hands its
+// failure on) becomes a crash report. nullptr puts the error box back.
+void RouteErrorsTo(CrashHandling* handling);
+
+// Points the routed crash handling's reports at "AppException.aspx" beside
+// the version-check service; nothing when none is routed.
+void SendCrashReportsBeside(const std::wstring& serviceUrl);
+
+} // namespace torvik::app

@@ -1,0 +1,62 @@
+// The Help menu's modal windows: feedback and about.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "app/AboutWindow.h"
+#include "app/FeedbackWindow.h"
+#include "app/MainWindow.h"
+#include "inventory/ExeDetails.h"
+#include "inventory/FileDates.h"
+#include "inventory/PeHeader.h"
+#include "protocol/Multipart.h"
+#include "service/Endpoints.h"
+#include "service/IEHttpTransport.h"
+
+namespace torvik::app {
+namespace {
+
+std::wstring RunningExecutable() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+// The Windows user name of the process; "Unknown" when it cannot be read.
+std::wstring WindowsUserName() {
+    wchar_t name[257] = {};
+    DWORD size = 257;
+    return ::GetUserNameW(name, &size) ? name : L"Unknown";
+}
+
+} // namespace
+
+void MainWindow::ShowFeedbackWindow() {
+    // A component of its own in non-blocking mode: the window keeps
+    // handling messages while the post runs, so its indicator turns.
+    TIEHttp http({internet_, inventory_->Ansi, &services_.dialogs, &services_.fs,
+                  [this] { WaitLoopTurn(); }});
+    IEHttpTransport transport(http);
+    const std::wstring exe = RunningExecutable();
+    FeedbackWindow window(transport, PageBesideService(ServiceUrl(), L"upgrades/feedback.aspx"),
+                          {L"", WindowsUserName(), L"", L"",
+                           GetEXEversion(inventory_->Versions, exe), FileNamePart(exe)});
+    if (window.Create(Handle())) {
+        window.ShowModal(Handle());
+    }
+}
+
+void MainWindow::ShowAboutWindow() {
+    const std::wstring exe = RunningExecutable();
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    AboutWindow window(
+        {L"updater", GetEXEversion(inventory_->Versions, exe), GetExePeDateTime(services_.fs, exe),
+         FileModifiedDatetime(services_.fs, inventory_->Zone, exe), WindowsUserName(),
+         ::IsUserAnAdmin() != FALSE, now.wYear, services_.folders.AppSettingsPath(), SiteRoot()});
+    if (window.Create(Handle())) {
+        window.ShowModal(Handle());
+    }
+}
+
+} // namespace torvik::app

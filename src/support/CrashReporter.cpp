@@ -1,0 +1,97 @@
+#include "support/CrashReporter.h"
+
+#include "common/Text.h"
+#include "support/CrashReportPost.h"
+
+namespace torvik {
+namespace {
+
+// Set while this thread builds a report, so that a failure inside the
+// crash handling does not report itself without end.
+thread_local bool tReporting = false;
+
+std::vector<std::wstring> Redacted(std::vector<std::wstring> lines,
+                                   const std::vector<std::wstring>& secrets) {
+    for (auto& line : lines) {
+        line = RedactSecrets(std::move(line), secrets);
+    }
+    return lines;
+}
+
+} // namespace
+
+CrashReporter::CrashReporter(CrashPlatform& platform, CrashReportOutlet& outlet,
+                             std::function<std::vector<std::wstring>()> secrets)
+    : platform_(platform), outlet_(outlet), secrets_(std::move(secrets)) {}
+
+bool CrashReporter::Handle(const UnhandledException& exception) noexcept {
+    if (tReporting) {
+        return false;
+    }
+    tReporting = true;
+    bool built = false;
+    try {
+        Report(exception);
+        built = true;
+    } catch (...) {
+        // Whatever fails while reporting is dropped: the program goes on.
+    }
+    tReporting = false;
+    return built;
+}
+
+CrashFacts CrashReporter::FactsOf(const UnhandledException& exception) {
+    CrashFacts facts;
+    facts.mainThreadId = platform_.MainThreadId();
+    facts.failingThreadId = exception.threadId;
+    facts.failingThreadClass = exception.threadClass;
+    facts.failingStack = exception.stack;
+    facts.exceptionClass = exception.className;
+    facts.exceptionMessage = exception.message;
+    facts.exceptionAddress = exception.address;
+    if (facts.failingThreadId != facts.mainThreadId) {
+        if (auto stack = platform_.StackOf(facts.mainThreadId)) {
+            facts.mainStackTaken = true;
+            facts.mainStack = std::move(*stack);
+        }
+    }
+    for (const RunningWorker& worker : platform_.RunningWorkers()) {
+        if (worker.threadId == facts.failingThreadId || worker.threadId == facts.mainThreadId) {
+            continue;
+        }
+        if (auto stack = platform_.StackOf(worker.threadId)) {
+            facts.workerStacks.push_back({worker.className, std::move(*stack)});
+        }
+    }
+    return facts;
+}
+
+void CrashReporter::Report(const UnhandledException& exception) {
+    std::vector<std::wstring> diagnostic = diagnostics_.Take();
+    const CrashFacts facts = FactsOf(exception);
+    const CrashSystemInfo system = platform_.SystemInfo();
+    const ExceptionReportText text = BuildExceptionReport(facts, system);
+    const std::vector<std::wstring> secrets = secrets_ ? secrets_() : std::vector<std::wstring>{};
+
+    CrashReportPost post;
+    post.application = FileNamePart(system.applicationFile);
+    post.build = system.applicationVersion;
+    post.exception = BoundedCrashMessage(exception.message);
+    post.report = text.report;
+    post.windowsVersion = system.windowsVersionLine;
+    post.upSeconds = platform_.UpSeconds();
+    post.shutdownSignal = system.shutdownSignal;
+    post.diagnosticLines = std::move(diagnostic);
+    outlet_.SendInBackground(CrashReportForm(post, secrets));
+
+    if (openDialogs_ <= kMaxOpenCrashDialogs) {
+        try {
+            outlet_.ShowDialog(RedactSecrets(post.exception, secrets),
+                               JoinLines(Redacted(text.details, secrets)));
+        } catch (...) {
+            // A dialog that cannot be shown leaves the report sent.
+        }
+    }
+}
+
+} // namespace torvik

@@ -1,0 +1,257 @@
+// The program's crash report and feedback against the real service on
+// loopback: the forms the program builds, sent the way it sends them, and
+// what the service keeps and answers.
+#include <gtest/gtest.h>
+
+#include "FakeStorage.h"
+#include "HttplibTransport.h"
+#include "HttplibWinHttp.h"
+#include "RunningService.h"
+#include "common/Utf8.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "server/ReceivedListing.h"
+#include "server/Receivers.h"
+#include "server/SqliteStorage.h"
+#include "support/CrashReportPost.h"
+#include "support/FeedbackPost.h"
+
+namespace torvik::server {
+namespace {
+
+std::vector<CrashReport> Stored(const Storage& storage) {
+    std::vector<CrashReport> reports;
+    storage.ForEachCrashReport([&](const CrashReport& r) { reports.push_back(r); });
+    return reports;
+}
+
+CrashReportPost TrickyPost() {
+    CrashReportPost post;
+    post.application = L"updater.exe";
+    post.build = L"1.0.0.67";
+    // What the program leaves unescaped in a URL-encoded value, and what a
+    // form reader would take for a blank or a field of its own.
+    post.exception = L"a=b&Build=9 +x% 100%? \u00fcber";
+    post.report = {L"Main thread Id: 1", L"[TThreadScan]", L"x&ExceptionReport=y+z",
+                   L"Exception message: a=b&Build=9 +x% 100%? \u00fcber."};
+    post.windowsVersion = L"Windows 10 Pro, version 10.0, build 19045, 64-bit";
+    post.upSeconds = 3725;
+    post.diagnosticLines = {L"one & two", L"three"};
+    return post;
+}
+
+class ReceiversExchange : public ::testing::Test {
+protected:
+    std::unique_ptr<SqliteStorage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<RunningService> running = std::make_unique<RunningService>(*storage);
+    HttplibWinHttp winHttp;
+    Latin1CodePage ansi;
+    PosixFileSystem files;
+
+    std::wstring Url(const std::wstring& path) const {
+        return L"http://127.0.0.1:" + std::to_wstring(running->Port()) + L"/" + path;
+    }
+    httplib::Result PostBody(const std::string& body) {
+        httplib::Client client("127.0.0.1", running->Port());
+        return client.Post("/AppException.aspx", body, "application/x-www-form-urlencoded");
+    }
+    std::string CrashBody(const CrashReportPost& post) const {
+        return BuildUrlEncodedBody(CrashReportForm(post, {}), ansi);
+    }
+};
+
+TEST_F(ReceiversExchange, ACrashReportArrivesOnceWithEveryFieldByteForByte) {
+    const CrashReportDelivery delivery = SendCrashReport(
+        winHttp, ansi, files, Url(L"AppException.aspx"), CrashReportForm(TrickyPost(), {}));
+    EXPECT_TRUE(delivery.delivered);
+    EXPECT_EQ(delivery.attempts, 1);
+
+    const std::vector<CrashReport> reports = Stored(*storage);
+    ASSERT_EQ(reports.size(), 1u);
+    const CrashReport& r = reports[0];
+    EXPECT_EQ(r.application, "updater.exe");
+    EXPECT_EQ(r.build, "1.0.0.67");
+    EXPECT_EQ(r.exception, StringToUtf8(TrickyPost().exception));
+    EXPECT_EQ(r.report, "Main thread Id: 1\r\n[TThreadScan]\r\nx&ExceptionReport=y+z\r\n"
+                        "Exception message: a=b&Build=9 +x% 100%? \xc3\xbc"
+                        "ber.");
+    EXPECT_EQ(r.windowsVersion, "Windows 10 Pro, version 10.0, build 19045, 64-bit");
+    EXPECT_EQ(r.details, "Program up time:::1h 2m 5s (running)\r\n");
+    EXPECT_EQ(r.additionalData, "one & two\r\nthree\r\n");
+    EXPECT_EQ(r.receivedAt.size(), 19u);
+}
+
+TEST_F(ReceiversExchange, AReportAsLargeAsTheProgramMakesIsTaken) {
+    CrashReportPost large = TrickyPost();
+    large.report = std::vector<std::wstring>(1100, std::wstring(99, L'f') + L"&");
+    const CrashReportDelivery delivery = SendCrashReport(
+        winHttp, ansi, files, Url(L"AppException.aspx"), CrashReportForm(large, {}));
+    EXPECT_TRUE(delivery.delivered);
+    const std::vector<CrashReport> reports = Stored(*storage);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].report, StringToUtf8(JoinLines(large.report)));
+}
+
+TEST_F(ReceiversExchange, ABodyPastTheServiceLimitIsNotRead) {
+    const std::string body = CrashBody(TrickyPost()) + std::string(5u << 20, 'x');
+    const auto result = PostBody(body);
+    if (result) {
+        EXPECT_NE(result->status, 200);
+    }
+    EXPECT_TRUE(Stored(*storage).empty());
+}
+
+TEST_F(ReceiversExchange, ASilentServiceCostsSixAttemptsAndNothingElse) {
+    const std::wstring url = Url(L"AppException.aspx");
+    running.reset();
+    const CrashReportDelivery delivery =
+        SendCrashReport(winHttp, ansi, files, url, CrashReportForm(TrickyPost(), {}));
+    EXPECT_FALSE(delivery.delivered);
+    EXPECT_EQ(delivery.attempts, 6);
+    EXPECT_EQ(winHttp.requests, 6);
+    EXPECT_TRUE(Stored(*storage).empty());
+}
+
+TEST_F(ReceiversExchange, MalformedOrOversizedReportsAreRefusedAndNothingIsStored) {
+    CrashReportPost longMessage = TrickyPost();
+    longMessage.exception = std::wstring(9000, L'x');
+    const std::string good = CrashBody(TrickyPost());
+    const size_t details = good.find("&Details=");
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"empty", ""},
+        {"a field missing",
+         good.substr(0, good.find("&Build=")) + good.substr(good.find("&Exception="))},
+        {"fields out of order",
+         "Build=1&Application=updater.exe" + good.substr(good.find("&Exception="))},
+        {"Details not hexadecimal",
+         good.substr(0, details) + "&Details=XYZ1" + good.substr(good.find("&AdditionalData="))},
+        {"Details of odd length",
+         good.substr(0, details) + "&Details=ABC" + good.substr(good.find("&AdditionalData="))},
+        {"an oversized message", CrashBody(longMessage)},
+    };
+    for (const auto& c : cases) {
+        const auto result = PostBody(c.body);
+        ASSERT_TRUE(result) << c.what;
+        EXPECT_EQ(result->status, 400) << c.what;
+        EXPECT_EQ(result->body.rfind("error: ", 0), 0u) << c.what;
+    }
+    EXPECT_TRUE(Stored(*storage).empty());
+    const auto result = PostBody(good);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, "ok");
+}
+
+TEST_F(ReceiversExchange, AReportPastItsBoundIsRefusedWhole) {
+    CrashReportPost huge = TrickyPost();
+    huge.report = std::vector<std::wstring>(600, std::wstring(1000, L'r'));
+    const auto result = PostBody(CrashBody(huge));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+    EXPECT_EQ(result->body, "error: the field ExceptionReport is longer than 524288 bytes\r\n");
+    EXPECT_TRUE(Stored(*storage).empty());
+}
+
+TEST(CrashReceiver, AStorageFailureIsNoSuccess) {
+    testing::FakeStorage storage;
+    storage.failWrites = true;
+    Latin1CodePage ansi;
+    const ReceiverReply reply =
+        ReceiveCrashReport(storage, BuildUrlEncodedBody(CrashReportForm(TrickyPost(), {}), ansi),
+                           std::chrono::system_clock::now());
+    EXPECT_EQ(reply.status, 503);
+    EXPECT_EQ(reply.text.rfind("error: ", 0), 0u);
+}
+
+class FeedbackExchange : public ReceiversExchange {
+protected:
+    std::wstring Send(const FeedbackPost& post) {
+        HttplibTransport transport(running->Port());
+        return JoinLines(transport.Post(Url(L"upgrades/feedback.aspx"), FeedbackForm(post)).lines);
+    }
+    std::vector<Feedback> StoredFeedback() const {
+        std::vector<Feedback> all;
+        storage->ForEachFeedback([&](const Feedback& f) { all.push_back(f); });
+        return all;
+    }
+    FeedbackPost Sample() const {
+        return {L"Ann",      L"ann.win",    L"ann@example.org", L"It works & well\r\nThanks",
+                L"1.0.0.67", L"updater.exe"};
+    }
+};
+
+TEST_F(FeedbackExchange, FeedbackIsStoredAndAnsweredAsTheProgramReadsIt) {
+    const std::wstring reply = Send(Sample());
+    EXPECT_EQ(ReadFeedbackReply(reply), FeedbackAnswer::Accepted) << reply;
+    const std::vector<Feedback> all = StoredFeedback();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].name, "Ann");
+    EXPECT_EQ(all[0].username, "ann.win");
+    EXPECT_EQ(all[0].email, "ann@example.org");
+    EXPECT_EQ(all[0].comments, "It works & well\r\nThanks");
+    EXPECT_EQ(all[0].version, "1.0.0.67");
+    EXPECT_EQ(all[0].programId, "updater.exe");
+}
+
+TEST_F(FeedbackExchange, FeedbackItCannotTakeIsRefusedAsTheProgramReadsIt) {
+    FeedbackPost blank = Sample();
+    blank.comments = L" \r\n ";
+    FeedbackPost longName = Sample();
+    longName.name = std::wstring(201, L'n');
+    for (const FeedbackPost& post : {blank, longName}) {
+        const std::wstring reply = Send(post);
+        EXPECT_EQ(ReadFeedbackReply(reply), FeedbackAnswer::Refused) << reply;
+    }
+    MultipartFields noComments;
+    noComments.AddText(L"name", L"Ann");
+    HttplibTransport transport(running->Port());
+    const std::wstring reply =
+        JoinLines(transport.Post(Url(L"upgrades/feedback.aspx"), noComments).lines);
+    EXPECT_EQ(reply, L"error: missing field username");
+    EXPECT_TRUE(StoredFeedback().empty());
+}
+
+TEST(FeedbackReceiver, AStorageFailureIsAnError) {
+    testing::FakeStorage storage;
+    storage.failWrites = true;
+    const FormFields fields = {{"name", ""},          {"username", "u"}, {"email", ""},
+                               {"comments", "hello"}, {"version", "1"},  {"program_id", "x"}};
+    EXPECT_EQ(
+        ReceiveFeedback(storage, fields, std::chrono::system_clock::now()).rfind("error: ", 0), 0u);
+}
+
+TEST(ReceivedListing, ShowsEveryFieldAndNoControlCharacter) {
+    testing::FakeStorage storage;
+    storage.SaveCrashReport({.receivedAt = "2026-12-13 12:00:00",
+                             .application = "updater.exe",
+                             .build = "1.0.0.67",
+                             .exception = "Disk full\x1b[2J",
+                             .report = "Main thread Id: 1\r\n[main thread]\r\nframe",
+                             .windowsVersion = "Windows 7",
+                             .details = "Program up time:::5s (running)\r\n",
+                             .additionalData = ""});
+    EXPECT_EQ(CrashReportsListing(storage), "#1 2026-12-13 12:00:00 UTC, updater.exe 1.0.0.67\n"
+                                            "Exception: Disk full?[2J\n"
+                                            "WindowsVersion: Windows 7\n"
+                                            "Details: Program up time:::5s (running)\n"
+                                            "AdditionalData: \n"
+                                            "ExceptionReport:\n"
+                                            "    Main thread Id: 1\n"
+                                            "    [main thread]\n"
+                                            "    frame\n\n");
+    storage.SaveFeedback({.receivedAt = "2026-12-13 12:00:01",
+                          .name = "Ann",
+                          .username = "ann",
+                          .email = "",
+                          .comments = "a\nb",
+                          .version = "1.0",
+                          .programId = "updater.exe"});
+    EXPECT_EQ(FeedbackListing(storage), "#1 2026-12-13 12:00:01 UTC, updater.exe 1.0\n"
+                                        "Name: Ann\nUsername: ann\nEmail: \n"
+                                        "Comments:\n    a\n    b\n\n");
+}
+
+} // namespace
+} // namespace torvik::server

@@ -1,0 +1,101 @@
+// SqliteStorage: the crash reports and feedback it keeps, and the schema
+// step that added their tables to a database holding data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TempDir.h"
+#include "server/Sqlite.h"
+#include "server/SqliteStorage.h"
+
+namespace torvik::server {
+namespace {
+
+using testing::TempDir;
+
+CrashReport SampleReport(const std::string& exception) {
+    return {.receivedAt = "2026-12-13 12:00:00",
+            .application = "updater.exe",
+            .build = "1.0.0.67",
+            .exception = exception,
+            .report = "Main thread Id: 1\r\n'); DROP TABLE crash_reports; --",
+            .windowsVersion = "Windows 7",
+            .details = "Program up time:::5s (running)\r\n",
+            .additionalData = std::string("a\0b", 3)};
+}
+
+std::vector<CrashReport> Reports(const Storage& storage) {
+    std::vector<CrashReport> all;
+    storage.ForEachCrashReport([&](const CrashReport& r) { all.push_back(r); });
+    return all;
+}
+
+TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
+    auto storage = SqliteStorage::InMemory();
+    storage->SaveCrashReport(SampleReport("first"));
+    storage->SaveCrashReport(SampleReport("second \xc3\xbc"));
+    const std::vector<CrashReport> all = Reports(*storage);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].exception, "first");
+    EXPECT_EQ(all[1].exception, "second \xc3\xbc");
+    EXPECT_LT(all[0].id, all[1].id);
+    const CrashReport expected = SampleReport("first");
+    EXPECT_EQ(all[0].receivedAt, expected.receivedAt);
+    EXPECT_EQ(all[0].application, expected.application);
+    EXPECT_EQ(all[0].build, expected.build);
+    EXPECT_EQ(all[0].report, expected.report);
+    EXPECT_EQ(all[0].windowsVersion, expected.windowsVersion);
+    EXPECT_EQ(all[0].details, expected.details);
+    EXPECT_EQ(all[0].additionalData, expected.additionalData);
+
+    storage->SaveFeedback({.receivedAt = "2026-12-13 12:00:01",
+                           .name = "Ann",
+                           .username = "ann",
+                           .email = "a@example.org",
+                           .comments = "hello",
+                           .version = "1.0",
+                           .programId = "updater.exe"});
+    std::vector<Feedback> feedback;
+    storage->ForEachFeedback([&](const Feedback& f) { feedback.push_back(f); });
+    ASSERT_EQ(feedback.size(), 1u);
+    EXPECT_EQ(feedback[0].name, "Ann");
+    EXPECT_EQ(feedback[0].username, "ann");
+    EXPECT_EQ(feedback[0].email, "a@example.org");
+    EXPECT_EQ(feedback[0].comments, "hello");
+    EXPECT_EQ(feedback[0].version, "1.0");
+    EXPECT_EQ(feedback[0].programId, "updater.exe");
+}
+
+TEST(SqliteReceived, UpgradingAVersion6DatabaseKeepsItsDataAndAddsTheTables) {
+    TempDir dir;
+    const std::string data = dir.Native("data").string();
+    std::filesystem::create_directories(data);
+    {
+        auto db = SqliteConnection::Open(SqliteStorage::DatabasePath(data));
+        SqliteStorage::MigrateTo(db, 6);
+        db.Execute(R"sql(
+INSERT INTO accounts (name_key, name, moderator) VALUES ('ann', 'Ann', 1);
+INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
+)sql");
+    }
+    auto storage = SqliteStorage::Open(data);
+    {
+        auto db = SqliteConnection::Open(SqliteStorage::DatabasePath(data));
+        SqliteStatement version(db, "PRAGMA user_version");
+        ASSERT_TRUE(version.Step());
+        EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
+    }
+    const auto account = storage->FindAccountOf("inst-1");
+    ASSERT_TRUE(account.has_value());
+    EXPECT_EQ(account->name, "Ann");
+    EXPECT_TRUE(account->moderator);
+    EXPECT_TRUE(Reports(*storage).empty());
+    storage->SaveCrashReport(SampleReport("after the upgrade"));
+    storage.reset();
+    storage = SqliteStorage::Open(data);
+    ASSERT_EQ(Reports(*storage).size(), 1u);
+    EXPECT_EQ(Reports(*storage)[0].exception, "after the upgrade");
+}
+
+} // namespace
+} // namespace torvik::server

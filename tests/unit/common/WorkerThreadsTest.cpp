@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "common/Error.h"
+#include "common/WorkerThreads.h"
+#include "inventory/WorkerThread.h"
+
+namespace torvik {
+namespace {
+
+std::mutex gMutex;
+std::vector<std::pair<std::wstring, std::wstring>> gReports; // (thread class, text)
+
+void RecordFailure(const std::wstring& text) {
+    const std::lock_guard lock(gMutex);
+    gReports.emplace_back(CurrentWorkerName(), text);
+}
+
+uint32_t gNextId = 100;
+thread_local uint32_t tId = 0;
+uint32_t TestThreadId() {
+    if (tId == 0) {
+        const std::lock_guard lock(gMutex);
+        tId = ++gNextId;
+    }
+    return tId;
+}
+
+class WorkerThreadsTest : public ::testing::Test {
+protected:
+    WorkerThreadsTest() {
+        gReports.clear();
+        SetThreadIdSource(TestThreadId);
+        SetWorkerFailureSink(RecordFailure);
+    }
+    ~WorkerThreadsTest() override {
+        SetWorkerFailureSink(nullptr);
+        SetThreadIdSource(nullptr);
+    }
+};
+
+TEST_F(WorkerThreadsTest, AFailedRunIsReportedOnceOnItsThreadUnderItsClassName) {
+    WorkerThread worker([] { throw TorvikError(L"Disk full"); }, L"TThreadScan");
+    worker.Join();
+    ASSERT_EQ(gReports.size(), 1u);
+    EXPECT_EQ(gReports[0].first, L"TThreadScan");
+    EXPECT_EQ(gReports[0].second, L"Disk full");
+    EXPECT_EQ(worker.Error(), L"Disk full") << "the waiting side still learns of it";
+
+    WorkerThread fine([] {}, L"TThreadScanEXEs");
+    fine.Join();
+    EXPECT_EQ(gReports.size(), 1u) << "a run that ends well reports nothing";
+}
+
+TEST_F(WorkerThreadsTest, RunningNamedThreadsAreListedUntilTheyEnd) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool go = false;
+    std::atomic<uint32_t> id{0};
+    std::thread worker([&] {
+        const WorkerThreadName name(L"TThreadIcons");
+        id = CurrentThreadId();
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return go; });
+    });
+    while (id == 0) {
+        std::this_thread::yield();
+    }
+    const std::vector<NamedWorker> running = NamedWorkers();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(running[0].threadId, id.load());
+    EXPECT_EQ(running[0].className, L"TThreadIcons");
+    EXPECT_EQ(CurrentWorkerName(), L"") << "the test's own thread has no name";
+    {
+        const std::lock_guard lock(m);
+        go = true;
+    }
+    cv.notify_all();
+    worker.join();
+    EXPECT_TRUE(NamedWorkers().empty());
+}
+
+TEST_F(WorkerThreadsTest, WithoutASinkAFailureStaysWithTheWaitingSide) {
+    SetWorkerFailureSink(nullptr);
+    WorkerThread worker([] { throw TorvikError(L"lost?"); });
+    worker.Join();
+    EXPECT_TRUE(gReports.empty());
+    EXPECT_EQ(worker.Error(), L"lost?");
+}
+
+} // namespace
+} // namespace torvik
