@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "app/BrowserEmulationSetup.h"
 #include "app/FadingPopup.h"
 #include "app/MainWindow.h"
 #include "app/MessageLoop.h"
@@ -64,6 +65,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     // Not an installation run until the installer exists.
     steps.checkInstallation = [] { return false; };
     steps.runMainWindow = [&] {
+        // The embedded pages' browser reads its mode only when it starts: a
+        // changed value ends this run with a restart message.
+        app::CheckBrowserEmulationAtStart(dialogs, processes);
         app::FadingPopups popups;
         Notifier notifier(folders, desktop, clock,
                           [&popups](const std::wstring& text) { popups.Show(text); });
