@@ -2,57 +2,31 @@
 
 #include "common/Error.h"
 #include "common/Text.h"
-#include "fakes/AppFixture.h"
-#include "fakes/FakeShellLinks.h"
-#include "support/InstallActions.h"
+#include "fakes/InstallFixture.h"
 
 namespace torvik {
 namespace {
 
-using testing::AppFixture;
-using testing::FakeOsVersion;
-using testing::FakeShellLinks;
+using testing::InstallFixture;
 
-constexpr const wchar_t* kSetup = L"C:\\Downloads\\updater_setup.exe";
-constexpr const wchar_t* kMenu = L"C:\\users\\joe\\Start Menu\\Programs\\Torvik Software";
-constexpr const wchar_t* kDesktopLink = L"C:\\users\\joe\\Desktop\\Torvik Updater.lnk";
-constexpr const wchar_t* kSettings =
-    L"C:\\users\\joe\\AppData\\Local\\Torvik Software\\updater.ini";
+constexpr const wchar_t* kMenu = InstallFixture::kMenu;
+constexpr const wchar_t* kDesktopLink = InstallFixture::kDesktopLink;
+constexpr const wchar_t* kSettings = InstallFixture::kSettings;
 
-struct InstallFixture : AppFixture {
-    FakeShellLinks links;
-    FakeOsVersion os;
-    InstallationParameters params;
-    std::unique_ptr<ShortcutIcons> icons;
-    std::unique_ptr<ShellOperations> shellOps;
-    std::unique_ptr<InstallActions> actions;
-
-    explicit InstallFixture(const std::wstring& folder = L"C:\\Tools\\X") {
-        shell.folders[Csidl::StartMenu] = L"C:\\users\\joe\\Start Menu";
-        shell.folders[Csidl::DesktopDirectory] = L"C:\\users\\joe\\Desktop";
-        RunFrom(kSetup);
-        fs.AddFile(kSetup, "MZ new build");
-        params = SetInstallationParameters(Folders(), L"C:\\Program Files (x86)\\Torvik Software",
-                                           L"updater.exe", L"Torvik Updater", L"Torvik Software");
-        params.MoveTo(folder);
-        icons = std::make_unique<ShortcutIcons>(Folders(), links);
-        shellOps = std::make_unique<ShellOperations>(Folders(), links, os);
-        actions = std::make_unique<InstallActions>(Folders(), *icons, *shellOps, params);
-    }
-    bool HasLink(const std::wstring& file) const {
-        return links.links.count(LowerCaseAscii(file)) != 0;
-    }
+// The installation's target moved to folder, as the wizard does.
+struct ActionsFixture : InstallFixture {
+    explicit ActionsFixture(const std::wstring& folder = L"C:\\Tools\\X") { params.MoveTo(folder); }
 };
 
 TEST(InstallActions, CopiesTheProgramIntoANewFolder) {
-    InstallFixture f(L"C:\\Tools\\New Folder");
+    ActionsFixture f(L"C:\\Tools\\New Folder");
     f.actions->InstallExecutable();
-    EXPECT_EQ(f.fs.Content(L"C:\\Tools\\New Folder\\updater.exe"), "MZ new build");
+    EXPECT_EQ(f.fs.Content(L"C:\\Tools\\New Folder\\updater.exe"), "MZ build 2");
     EXPECT_FALSE(f.fs.FileExists(L"C:\\Tools\\New Folder\\updater.exe.part"));
 }
 
 TEST(InstallActions, FailedCopyLeavesTheFolderAsItWas) {
-    InstallFixture f;
+    ActionsFixture f;
     f.fs.AddFile(L"C:\\Tools\\X\\updater.exe", "MZ old build");
     f.fs.FailCopiesTo(L"C:\\Tools\\X\\updater.exe.part");
     try {
@@ -66,7 +40,7 @@ TEST(InstallActions, FailedCopyLeavesTheFolderAsItWas) {
 }
 
 TEST(InstallActions, ReadOnlyTargetReportsAndKeepsNothingHalfDone) {
-    InstallFixture f;
+    ActionsFixture f;
     f.fs.AddFolder(L"C:\\Tools\\X");
     f.fs.SetReadOnly(true); // the rename of the finished copy fails
     EXPECT_THROW(f.actions->InstallExecutable(), TorvikError);
@@ -84,7 +58,7 @@ TEST(InstallActions, ShortcutsFollowTheChoices) {
         {{false, true, false, false, false}, false, true, false},
     };
     for (const auto& c : cases) {
-        InstallFixture f;
+        ActionsFixture f;
         f.actions->CreateShortcuts(c.choices);
         EXPECT_EQ(f.HasLink(kDesktopLink), c.desktop);
         EXPECT_EQ(f.HasLink(L"C:\\users\\joe\\AppData\\Roaming\\Microsoft\\Internet "
@@ -100,7 +74,7 @@ TEST(InstallActions, ShortcutsFollowTheChoices) {
 }
 
 TEST(InstallActions, RecordsTheFolderAndTheRoamingMarker) {
-    InstallFixture f;
+    ActionsFixture f;
     EXPECT_TRUE(f.actions->RecordInstallation(true));
     EXPECT_EQ(f.fs.Content(f.params.InstallIniFn),
               "\xEF\xBB\xBF[installation_path]\r\nC:\\Tools\\X\\\r\n");
@@ -116,7 +90,7 @@ TEST(InstallActions, RecordsTheFolderAndTheRoamingMarker) {
 }
 
 TEST(InstallActions, UninstallRemovesProgramAndShortcutsButKeepsSettings) {
-    InstallFixture f;
+    ActionsFixture f;
     f.fs.AddFile(L"C:\\Tools\\X\\updater.exe", "MZ");
     f.fs.AddFile(kSettings, "[cbAutoCheck.Checked]\r\n1\r\n");
     f.actions->RecordInstallation(false);
@@ -136,7 +110,7 @@ TEST(InstallActions, UninstallRemovesProgramAndShortcutsButKeepsSettings) {
     EXPECT_TRUE(f.fs.FileExists(f.params.InstallIniFn));
 
     // Nothing installed: nothing to delete later.
-    InstallFixture empty;
+    ActionsFixture empty;
     empty.actions->RemoveExecutable();
     EXPECT_TRUE(empty.processes.commandStarts.empty());
 }
