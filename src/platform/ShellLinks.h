@@ -8,7 +8,7 @@ struct ShellLinkData {
     std::wstring path; // the stored target
     std::wstring arguments;
     std::wstring workingDirectory;
-    std::wstring iconFile; // empty: the target's own icon
+    std::wstring iconFile{}; // empty: the target's own icon
     int iconIndex = 0;
 };
 

@@ -73,6 +73,8 @@ TEST_F(ShellOperationsWinTest, DelayedDeletionRemovesTheFileAndItsEmptiedFolder)
         ASSERT_TRUE(fs.ForceDirectories(ExtractFilePath(file)));
         ASSERT_TRUE(fs.WriteFileAtomic(file, "MZ"));
     }
+    // Wine's cmd knows "choice" only in its old form and does not wait:
+    // the files go at once here, a second later on Windows.
     ops.DeleteFileAndFolderDelayed(alone);
     ops.DeleteFileAndFolderDelayed(shared);
     EXPECT_TRUE(WaitFor(
