@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/BrowserEmulationSetup.h"
 #include "app/CrashHandling.h"
 #include "app/CrashSecrets.h"
 #include "app/FadingPopup.h"
+#include "app/InstallerRun.h"
 #include "app/MainWindow.h"
 #include "app/MessageLoop.h"
 #include "common/Error.h"
@@ -74,9 +76,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
         ::InitCommonControlsEx(&controls);
     };
-    // Not an installation run until the installer exists.
-    steps.checkInstallation = [] { return false; };
+    InstallationParameters installation;
+    steps.setInstallationParameters = [&](const std::wstring& defaultFolder,
+                                          const std::wstring& exeName,
+                                          const std::wstring& programName,
+                                          const std::wstring& companyFolder) {
+        installation =
+            SetInstallationParameters(folders, defaultFolder, exeName, programName, companyFolder);
+    };
+    steps.checkInstallation = [&] { return app::CheckInstallation(folders, installation); };
     steps.runMainWindow = [&] {
+        // The embedded pages' browser reads its mode only when it starts: a
+        // changed value ends this run with a restart message.
+        app::CheckBrowserEmulationAtStart(dialogs, processes);
         app::FadingPopups popups;
         Notifier notifier(folders, desktop, clock,
                           [&popups](const std::wstring& text) { popups.Show(text); });

@@ -7,9 +7,12 @@ namespace torvik {
 enum class Csidl : int {
     Desktop = 0x00,
     StartMenu = 0x0B,
+    DesktopDirectory = 0x10,
     AppData = 0x1A,
     LocalAppData = 0x1C,
     CommonStartMenu = 0x16,
+    Windows = 0x24,
+    System = 0x25,
     ProgramFiles = 0x26,
 };
 

@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "WinTestSupport.h"
+#include "app/BrowserEmulationSetup.h"
+#include "common/PathUtils.h"
 
 namespace torvik::e2e {
 namespace {
@@ -165,7 +167,15 @@ bool SelectListRow(HWND list, int row) {
     return done;
 }
 
-UpdaterProcess::UpdaterProcess(const std::wstring& exe, const std::wstring& args) {
+void PresetBrowserEmulation(const std::wstring& exe) {
+    app::PresetBrowserEmulationFor(ExtractFileName(exe));
+}
+
+UpdaterProcess::UpdaterProcess(const std::wstring& exe, const std::wstring& args,
+                               BrowserSetting setting) {
+    if (setting == BrowserSetting::Preset) {
+        PresetBrowserEmulation(exe);
+    }
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};

@@ -12,10 +12,18 @@ constexpr const wchar_t* kTitle = L"Torvik Updater";
 // Top-level windows titled "Torvik Updater".
 std::vector<HWND> UpdaterWindows();
 
+// Stores the embedded browser's emulation value for the file name of exe,
+// as an installation does, so that its start is no restart.
+void PresetBrowserEmulation(const std::wstring& exe);
+
 // One started copy of updater.exe.
 class UpdaterProcess {
 public:
-    UpdaterProcess(const std::wstring& exe, const std::wstring& args);
+    // Preset: the browser's emulation value is stored first (see above);
+    // AsItIs: the start finds the registry as the test left it.
+    enum class BrowserSetting { Preset, AsItIs };
+    UpdaterProcess(const std::wstring& exe, const std::wstring& args,
+                   BrowserSetting setting = BrowserSetting::Preset);
     ~UpdaterProcess();
     UpdaterProcess(const UpdaterProcess&) = delete;
     UpdaterProcess& operator=(const UpdaterProcess&) = delete;

@@ -190,6 +190,10 @@ bool PosixFileSystem::RemoveFile(const std::wstring& path) {
     return std::remove(NativePath(path).c_str()) == 0;
 }
 
+bool PosixFileSystem::RemoveEmptyDirectory(const std::wstring& path) {
+    return ::rmdir(NativePath(path).c_str()) == 0;
+}
+
 bool PosixFileSystem::MoveOneFile(const std::wstring& from, const std::wstring& to) {
     // rename() would replace an existing target; MoveFileW does not.
     std::error_code ec;

@@ -3,16 +3,30 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <vector>
 
 #include "common/DateText.h"
+#include "common/Error.h"
 #include "platform/win32/UniqueHandle.h"
 
 namespace torvik::win32 {
 namespace {
 HWND ToHwnd(WindowHandle w) {
     return reinterpret_cast<HWND>(w);
+}
+
+// The system's text of an error code, as the user reads it.
+std::wstring SystemErrorText(DWORD code) {
+    wchar_t buffer[512] = {};
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               code, 0, buffer, 512, nullptr);
+    std::wstring text(buffer, n);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) {
+        text.pop_back();
+    }
+    return L"System Error.  Code: " + std::to_wstring(code) + L".\r\n" + text;
 }
 } // namespace
 
@@ -62,6 +76,73 @@ bool Win32Processes::RunElevated(const std::wstring& exe, const std::wstring& pa
     info.lpParameters = params.empty() ? nullptr : params.c_str();
     info.nShow = SW_SHOWNORMAL;
     return ::ShellExecuteExW(&info) != 0;
+}
+
+ElevatedRun Win32Processes::RunElevatedEx(const std::wstring& exe, const std::wstring& params,
+                                          const std::wstring& folder, WindowHandle owner,
+                                          bool wait) {
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.hwnd = ToHwnd(owner);
+    info.lpVerb = L"runas";
+    info.lpFile = exe.c_str();
+    info.lpParameters = params.c_str();
+    info.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!::ShellExecuteExW(&info) || info.hProcess == nullptr) {
+        return {};
+    }
+    UniqueKernelHandle process(info.hProcess);
+    ElevatedRun run{true, 0};
+    if (wait) {
+        ::WaitForSingleObject(process.get(), INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.get(), &code);
+        run.exitCode = code;
+    }
+    return run;
+}
+
+intptr_t Win32Processes::ShellOpen(const std::wstring& file, const std::wstring& params,
+                                   const std::wstring& folder) {
+    return reinterpret_cast<intptr_t>(
+        ::ShellExecuteW(nullptr, nullptr, file.c_str(), params.empty() ? nullptr : params.c_str(),
+                        folder.empty() ? nullptr : folder.c_str(), SW_SHOWNORMAL));
+}
+
+uint32_t Win32Processes::StartCommandLine(const std::wstring& commandLine, ShowMode show,
+                                          bool newConsole) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION started{};
+    // CreateProcessW may write into the command line.
+    std::wstring writable = commandLine;
+    const DWORD flags = NORMAL_PRIORITY_CLASS | (newConsole ? CREATE_NEW_CONSOLE : 0);
+    if (!::CreateProcessW(nullptr, writable.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                          nullptr, &startup, &started)) {
+        throw TorvikError(SystemErrorText(::GetLastError()));
+    }
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+    return started.dwThreadId;
+}
+
+std::vector<std::wstring> Win32Processes::RunningProcessNames() const {
+    std::vector<std::wstring> names;
+    UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) {
+        return names;
+    }
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        names.emplace_back(entry.szExeFile);
+    }
+    return names;
 }
 
 void Win32Processes::ExitProcess(unsigned code) {

@@ -18,6 +18,13 @@ public:
     bool IsElevated() const override;
     bool RunElevated(const std::wstring& exe, const std::wstring& params,
                      WindowHandle owner) override;
+    ElevatedRun RunElevatedEx(const std::wstring& exe, const std::wstring& params,
+                              const std::wstring& folder, WindowHandle owner, bool wait) override;
+    intptr_t ShellOpen(const std::wstring& file, const std::wstring& params,
+                       const std::wstring& folder) override;
+    uint32_t StartCommandLine(const std::wstring& commandLine, ShowMode show,
+                              bool newConsole) override;
+    std::vector<std::wstring> RunningProcessNames() const override;
     [[noreturn]] void ExitProcess(unsigned code) override;
 };
 

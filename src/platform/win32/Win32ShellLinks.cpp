@@ -121,6 +121,14 @@ ShellLinkData Win32ShellLinks::Read(const std::wstring& linkFile) const {
         throw TorvikError(L"Cannot read the arguments of the shortcut " + linkFile);
     }
     data.arguments = UpToNul(arguments);
+    wchar_t folder[MAX_PATH + 1] = {};
+    if (SUCCEEDED(loaded.link->GetWorkingDirectory(folder, MAX_PATH + 1))) {
+        data.workingDirectory = UpToNul(folder);
+    }
+    wchar_t icon[MAX_PATH + 1] = {};
+    if (SUCCEEDED(loaded.link->GetIconLocation(icon, MAX_PATH + 1, &data.iconIndex))) {
+        data.iconFile = UpToNul(icon);
+    }
     return data;
 }
 
@@ -158,7 +166,9 @@ bool Win32ShellLinks::Create(const std::wstring& linkFile, const ShellLinkData& 
     }
     if (FAILED(link->SetPath(data.path.c_str())) ||
         FAILED(link->SetArguments(data.arguments.c_str())) ||
-        FAILED(link->SetWorkingDirectory(data.workingDirectory.c_str()))) {
+        FAILED(link->SetWorkingDirectory(data.workingDirectory.c_str())) ||
+        (!data.iconFile.empty() &&
+         FAILED(link->SetIconLocation(data.iconFile.c_str(), data.iconIndex)))) {
         return false;
     }
     ComPtr<IPersistFile> file = link.As<IPersistFile>(IID_IPersistFile);

@@ -128,6 +128,27 @@ bool FakeFileSystem::RemoveFile(const std::wstring& path) {
     return files_.erase(Key(path)) != 0;
 }
 
+bool FakeFileSystem::RemoveEmptyDirectory(const std::wstring& path) {
+    const std::wstring key = Key(path);
+    if (folders_.count(key) == 0) {
+        return false;
+    }
+    const std::wstring below = key + L"\\";
+    const auto under = [&below](const std::wstring& k) { return k.rfind(below, 0) == 0; };
+    for (const auto& entry : files_) {
+        if (under(entry.first)) {
+            return false;
+        }
+    }
+    for (const auto& entry : folders_) {
+        if (under(entry.first)) {
+            return false;
+        }
+    }
+    folders_.erase(key);
+    return true;
+}
+
 bool FakeFileSystem::MoveOneFile(const std::wstring& from, const std::wstring& to) {
     const auto it = files_.find(Key(from));
     if (it == files_.end() || readOnly_ || (files_.count(Key(to)) != 0 && Key(to) != Key(from))) {

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/Error.h"
+#include "common/Text.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/OsVersion.h"
 #include "platform/Processes.h"
+#include "platform/Registry.h"
 #include "platform/ShellFolders.h"
 
 namespace torvik::testing {
@@ -36,6 +40,27 @@ public:
         WindowHandle owner;
     };
     std::vector<Start> elevatedStarts;
+    // RunElevatedEx: every start, and what the next ones answer.
+    struct ElevatedExStart {
+        std::wstring exe, params, folder;
+        WindowHandle owner;
+        bool wait;
+    };
+    std::vector<ElevatedExStart> elevatedExStarts;
+    ElevatedRun elevatedRun{true, 0};
+    // ShellOpen: every call, and its answer.
+    std::vector<Start> shellOpens; // owner unused
+    std::vector<std::wstring> shellOpenFolders;
+    intptr_t shellOpenResult = 42;
+    // StartCommandLine: every start; a command line in failingStarts throws.
+    struct CommandStart {
+        std::wstring commandLine;
+        ShowMode show;
+        bool newConsole;
+    };
+    std::vector<CommandStart> commandStarts;
+    std::set<std::wstring> failingStarts;
+    std::vector<std::wstring> runningNames{L"updater.exe"};
 
     std::wstring ExecutablePath() const override { return exePath; }
     bool IsElevated() const override { return elevated; }
@@ -44,6 +69,26 @@ public:
         elevatedStarts.push_back({exe, params, owner});
         return true;
     }
+    ElevatedRun RunElevatedEx(const std::wstring& exe, const std::wstring& params,
+                              const std::wstring& folder, WindowHandle owner, bool wait) override {
+        elevatedExStarts.push_back({exe, params, folder, owner, wait});
+        return elevatedRun;
+    }
+    intptr_t ShellOpen(const std::wstring& file, const std::wstring& params,
+                       const std::wstring& folder) override {
+        shellOpens.push_back({file, params, 0});
+        shellOpenFolders.push_back(folder);
+        return shellOpenResult;
+    }
+    uint32_t StartCommandLine(const std::wstring& commandLine, ShowMode show,
+                              bool newConsole) override {
+        if (failingStarts.count(commandLine) != 0) {
+            throw TorvikError(L"System Error.  Code: 2.");
+        }
+        commandStarts.push_back({commandLine, show, newConsole});
+        return 1000 + static_cast<uint32_t>(commandStarts.size());
+    }
+    std::vector<std::wstring> RunningProcessNames() const override { return runningNames; }
     [[noreturn]] void ExitProcess(unsigned code) override { throw ProcessExited{code}; }
 };
 
@@ -112,6 +157,40 @@ public:
         created.push_back(name);
         existing.insert(name);
         return true;
+    }
+};
+
+class FakeOsVersion : public OsVersion {
+public:
+    explicit FakeOsVersion(OsVersionInfo info = {OsVersionInfo::WindowsNT, 10, 0, 19045, L""})
+        : info(std::move(info)) {}
+    OsVersionInfo Query() const override { return info; }
+    OsVersionInfo info;
+};
+
+// Values by key and name, both ignoring letter case as the registry does.
+class FakeUserRegistry : public UserRegistry {
+public:
+    std::map<std::pair<std::wstring, std::wstring>, uint32_t> values;
+    bool failWrites = false;
+    int writes = 0;
+
+    std::optional<uint32_t> ReadDword(const std::wstring& key,
+                                      const std::wstring& name) const override {
+        const auto it = values.find(Key(key, name));
+        return it == values.end() ? std::nullopt : std::optional<uint32_t>(it->second);
+    }
+    bool WriteDword(const std::wstring& key, const std::wstring& name, uint32_t value) override {
+        if (failWrites) {
+            return false;
+        }
+        ++writes;
+        values[Key(key, name)] = value;
+        return true;
+    }
+    static std::pair<std::wstring, std::wstring> Key(const std::wstring& key,
+                                                     const std::wstring& name) {
+        return {LowerCaseAscii(key), LowerCaseAscii(name)};
     }
 };
 

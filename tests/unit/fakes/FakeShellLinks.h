@@ -19,7 +19,7 @@ public:
 
     void Add(const std::wstring& link, const std::wstring& target,
              const std::wstring& arguments = L"") {
-        links[LowerCaseAscii(link)] = ShellLinkData{target, arguments, L""};
+        links[LowerCaseAscii(link)] = ShellLinkData{target, arguments, L"", L"", 0};
     }
     ShellLinkData Read(const std::wstring& linkFile) const override {
         std::lock_guard lock(mutex_);

@@ -1,18 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "fakes/FakePlatform.h"
 #include "protocol/ServiceHeader.h"
 
 namespace torvik {
 namespace {
 
-class FakeOsVersion : public OsVersion {
-public:
-    explicit FakeOsVersion(OsVersionInfo info) : info_(std::move(info)) {}
-    OsVersionInfo Query() const override { return info_; }
-
-private:
-    OsVersionInfo info_;
-};
+using testing::FakeOsVersion;
 
 TEST(ServiceHeader, LayoutJoinsUserIdVersionTextAndNumbers) {
     const FakeOsVersion os({OsVersionInfo::WindowsNT, 6, 1, 7601, L"Service Pack 1"});

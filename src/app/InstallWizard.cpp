@@ -1,0 +1,366 @@
+#include "app/InstallWizard.h"
+
+#include "app/MessageLoop.h"
+#include "common/Text.h"
+
+namespace torvik::app {
+namespace {
+
+constexpr UINT_PTR kAutoStartTimer = 1;
+constexpr int kWidth = 540;
+constexpr int kHeight = 400;
+constexpr int kPageLeft = 150; // right of the picture strip
+constexpr int kPageTop = 70;
+constexpr int kPageWidth = 360;
+constexpr int kBarTop = 320;
+constexpr COLORREF kRed = RGB(0xCC, 0x00, 0x00);
+
+size_t PageIndex(InstallView::Page page) {
+    return static_cast<size_t>(page);
+}
+
+} // namespace
+
+bool InstallWizard::Create() {
+    constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME;
+    // The layout below is of the client area.
+    RECT frame{0, 0, kWidth, kHeight};
+    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    if (!Window::Create(L"TFormInstall", kStyle, kExStyle, L"Installation Wizard", x, y, width,
+                        height, nullptr)) {
+        return false;
+    }
+    const HWND self = Window::Handle();
+    label1_ = CreateChild(L"STATIC", SS_LEFT, self, L"Installation", 0);
+    Place(label1_, kPageLeft, 12, kPageWidth, 20);
+    std::wstring header = L"Installing %PROGRAM_NAME%";
+    const size_t at = header.find(L"%PROGRAM_NAME%");
+    header.replace(at, 14, texts_.programName);
+    labelHeader_ = CreateChild(L"STATIC", SS_LEFT, self, header, 0);
+    Place(labelHeader_, kPageLeft, 34, kPageWidth, 20);
+    // The picture strip on the left.
+    Place(CreateChild(L"STATIC", SS_GRAYRECT, self, L"", 0), 0, 0, kPageLeft - 20, kBarTop - 10);
+    CreatePages();
+    CreateBottomBar();
+    SetChoices(InstallChoices{}); // the boxes as the wizard first shows them
+    ShowPage(Page::Welcome);
+    return true;
+}
+
+HWND InstallWizard::Add(std::vector<HWND>& page, const wchar_t* cls, DWORD style,
+                        const std::wstring& text, int x, int y, int width, int height, int id) {
+    const HWND control = CreateChild(cls, style, Window::Handle(), text, id,
+                                     std::wstring_view(cls) == L"EDIT" ? WS_EX_CLIENTEDGE : 0);
+    Place(control, kPageLeft + x, kPageTop + y, width, height);
+    page.push_back(control);
+    return control;
+}
+
+void InstallWizard::CreatePages() {
+    constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
+    constexpr DWORD kReadOnlyBox = ES_MULTILINE | ES_READONLY | WS_VSCROLL;
+    auto& welcome = pages_[PageIndex(Page::Welcome)];
+    Add(welcome, L"STATIC", SS_LEFT, L"Installation path:", 0, 0, 200, 18);
+    Add(welcome, L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, L"", 0, 20, kPageWidth, 22, kIdWizardFolder);
+    Add(welcome, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, L"advanced >>", kPageWidth - 90, 48, 90, 22,
+        kIdWizardAdvanced);
+    Add(welcome, L"BUTTON", kCheck, L"create desktop icon", 0, 50, 200, 20, kIdWizardDesktopIcon);
+    Add(welcome, L"BUTTON", kCheck, L"create quick launch icon", 0, 72, 200, 20,
+        kIdWizardQuickLaunchIcon);
+    Add(welcome, L"BUTTON", kCheck, L"create start menu entry", 0, 94, 200, 20,
+        kIdWizardStartMenuIcon);
+    std::vector<HWND> ignored;
+    advanced_.push_back(Add(ignored, L"STATIC", SS_LEFT, L"Store Settings in:", 0, 130, 110, 18));
+    const HWND location =
+        Add(ignored, L"EDIT", ES_READONLY, L"", 115, 128, 200, 22, kIdWizardSettingsLocation);
+    ::EnableWindow(location, FALSE);
+    advanced_.push_back(location);
+    roaming_ =
+        Add(ignored, L"BUTTON", kCheck, L"use roaming profile", 0, 156, 200, 20, kIdWizardRoaming);
+    advanced_.push_back(roaming_);
+    for (const HWND control : advanced_) {
+        ::ShowWindow(control, SW_HIDE);
+    }
+
+    Add(pages_[PageIndex(Page::Installing)], L"STATIC", SS_LEFT,
+        L"Installation in progress. Please wait...", 0, 0, kPageWidth, 20);
+
+    auto& error = pages_[PageIndex(Page::Error)];
+    redTexts_.push_back(Add(error, L"STATIC", SS_LEFT,
+                            L"Problems encountered during the Installation.\r\n\r\nPlease make "
+                            L"sure other program instances are not running.\r\nIf the problem "
+                            L"persists, you may need to restart Windows and try again.",
+                            0, 0, kPageWidth, 90));
+    redTexts_.push_back(
+        Add(error, L"EDIT", kReadOnlyBox, L"", 0, 100, kPageWidth, 120, kIdWizardErrorMessage));
+
+    Add(pages_[PageIndex(Page::Completed)], L"EDIT", kReadOnlyBox, L"", 0, 0, kPageWidth, 200,
+        kIdWizardCompleted);
+
+    auto& uninstall = pages_[PageIndex(Page::Uninstall)];
+    Add(uninstall, L"STATIC", SS_LEFT, L"Installation path:", 0, 0, 200, 18);
+    Add(uninstall, L"EDIT", ES_AUTOHSCROLL | ES_READONLY, L"", 0, 20, kPageWidth, 22,
+        kIdWizardUninstallFolder);
+    Add(uninstall, L"STATIC", SS_LEFT,
+        L"Welcome to the installation wizard. This will uninstall the program from your "
+        L"computer.\r\nClick uninstall to start the procedure.",
+        0, 56, kPageWidth, 50);
+    const HWND removeSettings = Add(uninstall, L"BUTTON", kCheck, L"also delete program settings",
+                                    0, 112, 300, 20, kIdWizardRemoveSettings);
+    ::EnableWindow(removeSettings, FALSE);
+    for (auto& page : pages_) {
+        for (const HWND control : page) {
+            ::ShowWindow(control, SW_HIDE);
+        }
+    }
+}
+
+void InstallWizard::CreateBottomBar() {
+    const HWND self = Window::Handle();
+    Place(CreateChild(L"STATIC", SS_LEFT, self, texts_.versionText, 0), 12, kBarTop + 8, 150, 18);
+    Place(CreateChild(L"STATIC", SS_LEFT, self, texts_.administrator ? L"(A)" : L"(S)", 0), 12,
+          kBarTop + 28, 30, 18);
+    Place(CreateChild(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, self, L"Uninstall",
+                      kIdWizardUninstallLink),
+          50, kBarTop + 26, 80, 22);
+    struct Spec {
+        const wchar_t* caption;
+        int id;
+        int x;
+        bool visible;
+    };
+    const Spec buttons[] = {
+        {L"Install >>", kIdWizardInstall, 300, true},
+        {L"Try again", kIdWizardTryAgain, 300, false},
+        {L"Uninstall", kIdWizardUninstall, 300, false},
+        {L"Launch program", kIdWizardLaunch, 300, false},
+        {L"Exit", kIdWizardExit, 420, true},
+    };
+    for (const Spec& b : buttons) {
+        const DWORD style = b.id == kIdWizardInstall ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        const HWND button = CreateChild(L"BUTTON", style | WS_TABSTOP, self, b.caption, b.id);
+        Place(button, b.x, kBarTop + 12, 105, 26);
+        ::ShowWindow(button, b.visible ? SW_SHOW : SW_HIDE);
+    }
+}
+
+void InstallWizard::UnInstall() {
+    uninstallMode_ = true;
+    for (const int id :
+         {kIdWizardInstall, kIdWizardUninstallLink, kIdWizardLaunch, kIdWizardTryAgain}) {
+        ::ShowWindow(::GetDlgItem(Window::Handle(), id), SW_HIDE);
+    }
+    ::ShowWindow(::GetDlgItem(Window::Handle(), kIdWizardUninstall), SW_SHOW);
+    ::SetWindowTextW(label1_, L"Uninstall/Remove");
+    ::SetWindowTextW(labelHeader_, (L"Removing " + texts_.programName).c_str());
+    ShowPage(Page::Uninstall);
+}
+
+void InstallWizard::RunModal() {
+    ::ShowWindow(Window::Handle(), SW_SHOW);
+    ::UpdateWindow(Window::Handle());
+    if (flow_ != nullptr) {
+        autoAction_ = flow_->OnShow(uninstallMode_);
+        if (autoAction_ != InstallFlow::AutoAction::None) {
+            ::SetTimer(Window::Handle(), kAutoStartTimer, 100, nullptr);
+        }
+    }
+    MSG msg{};
+    while (!closed_ && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!::IsDialogMessageW(Window::Handle(), &msg)) {
+            DispatchWindowMessage(msg);
+        }
+    }
+}
+
+bool InstallWizard::OnTimer(UINT_PTR id) {
+    if (id != kAutoStartTimer) {
+        return false;
+    }
+    ::KillTimer(Window::Handle(), kAutoStartTimer);
+    if (autoAction_ == InstallFlow::AutoAction::Uninstall) {
+        flow_->bUninstallClick();
+    } else {
+        flow_->bInstallClick();
+    }
+    return true;
+}
+
+bool InstallWizard::OnCommand(int id, int code, HWND) {
+    if (flow_ == nullptr) {
+        return false;
+    }
+    switch (id) {
+    case kIdWizardInstall:
+        flow_->bInstallClick();
+        return true;
+    case kIdWizardUninstall:
+        flow_->bUninstallClick();
+        return true;
+    case kIdWizardTryAgain:
+        flow_->bTryAgainClick();
+        return true;
+    case kIdWizardLaunch:
+        flow_->bLaunchProgramClick();
+        return true;
+    case kIdWizardExit:
+        Close();
+        return true;
+    case kIdWizardUninstallLink:
+        // The folder shown is the one of the parameters, not this copy's.
+        SetUninstallFolderText(FolderText());
+        uninstallMode_ = true;
+        UnInstall();
+        return true;
+    case kIdWizardAdvanced:
+        ::ShowWindow(::GetDlgItem(Window::Handle(), kIdWizardAdvanced), SW_HIDE);
+        advancedShown_ = true;
+        ShowPage(Page::Welcome);
+        flow_->UpdateSettingsLocation();
+        return true;
+    case kIdWizardFolder:
+        if (code == EN_CHANGE || code == EN_KILLFOCUS) {
+            flow_->UpdateSettingsLocation();
+        }
+        return true;
+    case kIdWizardRoaming:
+        flow_->UpdateSettingsLocation();
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT InstallWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLOREDIT) {
+        const HWND control = reinterpret_cast<HWND>(lParam);
+        for (const HWND red : redTexts_) {
+            if (red == control) {
+                const HDC dc = reinterpret_cast<HDC>(wParam);
+                ::SetTextColor(dc, kRed);
+                ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+                return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+            }
+        }
+    }
+    if (msg == WM_CLOSE) {
+        Close();
+        return 0;
+    }
+    return Window::HandleMessage(msg, wParam, lParam);
+}
+
+void InstallWizard::ShowPage(Page page) {
+    for (size_t i = 0; i < std::size(pages_); ++i) {
+        for (const HWND control : pages_[i]) {
+            ::ShowWindow(control, i == PageIndex(page) ? SW_SHOW : SW_HIDE);
+        }
+    }
+    const bool welcome = page == Page::Welcome;
+    for (const HWND control : advanced_) {
+        if (!welcome) {
+            ::ShowWindow(control, SW_HIDE);
+        }
+    }
+    if (welcome && advancedShown_) {
+        for (const HWND control : advanced_) {
+            ::ShowWindow(control,
+                         control == roaming_ && !::IsWindowEnabled(roaming_) ? SW_HIDE : SW_SHOW);
+        }
+    }
+}
+
+HWND InstallWizard::ButtonOf(InstallView::Button button) const {
+    switch (button) {
+    case InstallView::Button::Install:
+        return ::GetDlgItem(Window::Handle(), kIdWizardInstall);
+    case InstallView::Button::Uninstall:
+        return ::GetDlgItem(Window::Handle(), kIdWizardUninstall);
+    case InstallView::Button::TryAgain:
+        return ::GetDlgItem(Window::Handle(), kIdWizardTryAgain);
+    case InstallView::Button::LaunchProgram:
+        break;
+    }
+    return ::GetDlgItem(Window::Handle(), kIdWizardLaunch);
+}
+
+void InstallWizard::ShowButton(InstallView::Button button, bool visible) {
+    const HWND control = ButtonOf(button);
+    ::ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+    if (visible) {
+        ::SetFocus(control);
+    }
+}
+
+std::wstring InstallWizard::FolderText() {
+    return WindowText(::GetDlgItem(Window::Handle(), kIdWizardFolder));
+}
+
+void InstallWizard::SetFolderText(const std::wstring& text) {
+    ::SetDlgItemTextW(Window::Handle(), kIdWizardFolder, text.c_str());
+}
+
+std::wstring InstallWizard::UninstallFolderText() {
+    return WindowText(::GetDlgItem(Window::Handle(), kIdWizardUninstallFolder));
+}
+
+void InstallWizard::SetUninstallFolderText(const std::wstring& text) {
+    ::SetDlgItemTextW(Window::Handle(), kIdWizardUninstallFolder, text.c_str());
+}
+
+bool InstallWizard::Checked(int id) const {
+    return ::IsDlgButtonChecked(Window::Handle(), id) == BST_CHECKED;
+}
+
+void InstallWizard::SetChecked(int id, bool checked) {
+    ::CheckDlgButton(Window::Handle(), id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+InstallChoices InstallWizard::Choices() {
+    return {Checked(kIdWizardDesktopIcon), Checked(kIdWizardQuickLaunchIcon),
+            Checked(kIdWizardStartMenuIcon), Checked(kIdWizardRoaming),
+            Checked(kIdWizardRemoveSettings)};
+}
+
+void InstallWizard::SetChoices(const InstallChoices& choices) {
+    SetChecked(kIdWizardDesktopIcon, choices.desktopIcon);
+    SetChecked(kIdWizardQuickLaunchIcon, choices.quickLaunchIcon);
+    SetChecked(kIdWizardStartMenuIcon, choices.startMenuIcon);
+    SetChecked(kIdWizardRoaming, choices.roaming);
+    SetChecked(kIdWizardRemoveSettings, choices.removeSettings);
+}
+
+void InstallWizard::ShowSettingsLocation(const SettingsLocation& location) {
+    ::SetDlgItemTextW(Window::Handle(), kIdWizardSettingsLocation, location.text.c_str());
+    // Enabled marks whether the roaming box belongs on the page at all.
+    ::EnableWindow(roaming_, location.roamingBoxVisible ? TRUE : FALSE);
+    const bool onWelcome = ::IsWindowVisible(::GetDlgItem(Window::Handle(), kIdWizardFolder));
+    ::ShowWindow(roaming_,
+                 advancedShown_ && onWelcome && location.roamingBoxVisible ? SW_SHOW : SW_HIDE);
+}
+
+void InstallWizard::SetErrorMessage(const std::wstring& text) {
+    ::SetDlgItemTextW(Window::Handle(), kIdWizardErrorMessage, text.c_str());
+}
+
+void InstallWizard::SetCompletedLines(const std::vector<std::wstring>& lines) {
+    ::SetDlgItemTextW(Window::Handle(), kIdWizardCompleted, LinesToText(lines).c_str());
+}
+
+void InstallWizard::Repaint() {
+    ::RedrawWindow(Window::Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void InstallWizard::Close() {
+    closed_ = true;
+    ::ShowWindow(Window::Handle(), SW_HIDE);
+    ::PostMessageW(Window::Handle(), WM_NULL, 0, 0);
+}
+
+} // namespace torvik::app

@@ -1,0 +1,113 @@
+#include "support/InstallRules.h"
+
+#include "common/PathUtils.h"
+#include "common/Text.h"
+
+namespace torvik {
+namespace {
+
+std::wstring Flag(bool on) {
+    return on ? L"1" : L"0";
+}
+
+// The folder text quoted so that the child's command-line parser gives back
+// exactly that text: backslashes before the closing quote are doubled, or a
+// folder ending in "\" would escape the quote and swallow the next switches.
+std::wstring QuotedArgument(const std::wstring& text) {
+    size_t trailing = 0;
+    while (trailing < text.size() && text[text.size() - 1 - trailing] == L'\\') {
+        ++trailing;
+    }
+    return L"\"" + text + std::wstring(trailing, L'\\') + L"\"";
+}
+
+} // namespace
+
+bool AppNeedsInstallation(const AppFolders& folders) {
+    const CommandLine& args = folders.Env().args;
+    if (args.IsParam(L"noinstall")) {
+        return false;
+    }
+    if (args.IsParam(L"ForceInstall")) {
+        return true;
+    }
+    return ContainsTextAscii(folders.Env().processes.ExecutablePath(), L"_setup") ||
+           folders.AppExeOnDesktop();
+}
+
+std::optional<std::wstring> RefusedLocation(const std::wstring& folderText) {
+    for (const wchar_t c : folderText) {
+        if (c < 0x20 || std::wstring_view(L"\"<>|*?").find(c) != std::wstring_view::npos) {
+            return std::wstring(kMsgInvalidCharacters);
+        }
+    }
+    const std::wstring path = ForceTrailingBackslash(folderText);
+    const size_t colon = path.find(L":\\");
+    const bool driveRoot = colon != std::wstring::npos && colon + 2 == path.size();
+    if (path.empty() || driveRoot || EndsWith(LowerCaseAscii(path), L"\\desktop\\")) {
+        return std::wstring(kMsgRefusedLocation);
+    }
+    return std::nullopt;
+}
+
+bool InProgramFiles(const std::wstring& folderText, const std::wstring& programFilesFolder) {
+    // An unresolvable Program Files folder would make every folder match.
+    return !programFilesFolder.empty() &&
+           StartsWith(LowerCaseAscii(folderText), LowerCaseAscii(programFilesFolder));
+}
+
+InstallChoices ApplyCommandLine(InstallChoices choices, const CommandLine& args) {
+    const auto apply = [&args](const wchar_t* name, bool& box, bool oneMeans) {
+        const std::wstring value = args.GetParam(name);
+        if (!value.empty()) {
+            box = (value == L"1") == oneMeans;
+        }
+    };
+    apply(L"DesktopIcon", choices.desktopIcon, true);
+    apply(L"QuickLaunchIcon", choices.quickLaunchIcon, true);
+    apply(L"StartMenuEntry", choices.startMenuIcon, true);
+    apply(L"LocalProfile", choices.roaming, false);
+    apply(L"RemoveSettings", choices.removeSettings, true);
+    return choices;
+}
+
+std::wstring ElevatedInstallParameters(const std::wstring& folderText,
+                                       const InstallChoices& choices) {
+    return L"/ForceInstall /AutoStart /AutoExit /InstallationPath=" + QuotedArgument(folderText) +
+           L" /DesktopIcon=" + Flag(choices.desktopIcon) + L" /QuickLaunchIcon=" +
+           Flag(choices.quickLaunchIcon) + L" /StartMenuEntry=" + Flag(choices.startMenuIcon) +
+           L" /LocalProfile=" + Flag(!choices.roaming);
+}
+
+std::wstring ElevatedUninstallParameters(const std::wstring& folderText, bool removeSettings) {
+    return L"/ForceInstall /AutoStart /AutoExit /Uninstall /InstallationPath=" +
+           QuotedArgument(folderText) + L" /RemoveSettings=" + Flag(removeSettings);
+}
+
+bool MoreInstancesRunning(std::vector<std::wstring> runningNames,
+                          const std::wstring& ownExecutablePath, const std::wstring& exeFileName) {
+    const std::wstring own = ExtractFileName(ownExecutablePath);
+    for (auto it = runningNames.begin(); it != runningNames.end(); ++it) {
+        if (SameTextAscii(*it, own)) {
+            runningNames.erase(it);
+            break;
+        }
+    }
+    const std::wstring wanted = ExtractFileName(exeFileName);
+    for (const auto& name : runningNames) {
+        if (SameTextAscii(name, wanted)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+SettingsLocation SettingsLocationFor(const std::wstring& folderText,
+                                     const std::wstring& programFilesFolder, bool roaming) {
+    if (InProgramFiles(folderText, programFilesFolder)) {
+        return {true, roaming ? L"Application Data - Roaming" : L"Application Data - Local"};
+    }
+    return {false, L".exe folder"};
+}
+
+} // namespace torvik
