@@ -128,20 +128,20 @@ void InstallWizard::CreateBottomBar() {
     Place(CreateChild(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, self, L"Uninstall",
                       kIdWizardUninstallLink),
           50, kBarTop + 26, 80, 22);
-    struct Spec {
+    struct BarButton {
         const wchar_t* caption;
         int id;
         int x;
         bool visible;
     };
-    const Spec buttons[] = {
+    const BarButton buttons[] = {
         {L"Install >>", kIdWizardInstall, 300, true},
         {L"Try again", kIdWizardTryAgain, 300, false},
         {L"Uninstall", kIdWizardUninstall, 300, false},
         {L"Launch program", kIdWizardLaunch, 300, false},
         {L"Exit", kIdWizardExit, 420, true},
     };
-    for (const Spec& b : buttons) {
+    for (const BarButton& b : buttons) {
         const DWORD style = b.id == kIdWizardInstall ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         const HWND button = CreateChild(L"BUTTON", style | WS_TABSTOP, self, b.caption, b.id);
         Place(button, b.x, kBarTop + 12, 105, 26);
