@@ -34,13 +34,6 @@ constexpr DWORD kReplyTimeoutMs = 20000;
 
 using Rows = std::vector<std::vector<std::wstring>>;
 
-void PumpMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::DispatchMessageW(&msg);
-    }
-}
-
 // Another installation's check, through the program's own HTTP component:
 // it has Demo Tool at 10.major.minor, newer than the catalogue's 10.0.2.
 void ReportDemoToolAsAnotherUser(unsigned major, unsigned minor) {
@@ -52,7 +45,7 @@ void ReportDemoToolAsAnotherUser(unsigned major, unsigned minor) {
                               L"|0|2026-12-13 00:00:00|4096|";
     win32::Win32InternetApi internet;
     win32::Win32AnsiCodePage ansi;
-    TIEHttp http({internet, ansi, nullptr, nullptr, PumpMessages});
+    TIEHttp http({internet, ansi, nullptr, nullptr, wintest::PumpMessages});
     IEHttpTransport transport(http);
     const ServiceReply reply =
         transport.Post(kLocalServiceUrl2, CheckForUpdatesRequest(L"67", kOtherUser, {line}));

@@ -80,19 +80,24 @@ inline long RunAndWait(const std::wstring& commandLine, DWORD timeoutMs = 20000)
     return static_cast<long>(code);
 }
 
+// Handles the messages waiting for this thread's windows, and returns.
+inline void PumpMessages() {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
 // Pumps the thread's messages until done() holds or timeoutMs passed; false
 // on time-out.
 template <typename Done> bool PumpUntil(Done done, DWORD timeoutMs = 3000) {
     const DWORD start = ::GetTickCount();
-    MSG msg;
     while (!done()) {
         if (::GetTickCount() - start > timeoutMs) {
             return false;
         }
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        PumpMessages();
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
@@ -110,12 +115,8 @@ inline bool SaveWindowShot(HWND hwnd, const std::wstring& name) {
     ::SetForegroundWindow(hwnd);
     ::RedrawWindow(hwnd, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    MSG msg;
     for (int i = 0; i < 20; ++i) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        PumpMessages();
         ::Sleep(10);
     }
     RECT r{};

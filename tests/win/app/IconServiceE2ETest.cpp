@@ -38,13 +38,6 @@ public:
     void ShowCounters(const CheckCounters&) override {}
 };
 
-void PumpMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::DispatchMessageW(&msg);
-    }
-}
-
 class IconServiceE2E : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,7 +58,7 @@ protected:
     // One check through the program's own HTTP component; the names of the
     // programs whose icon the reply asks for.
     std::vector<std::wstring> Check() {
-        TIEHttp http({internet, ansi, nullptr, nullptr, PumpMessages});
+        TIEHttp http({internet, ansi, nullptr, nullptr, wintest::PumpMessages});
         IEHttpTransport transport(http);
         const ServiceReply reply = transport.Post(
             serviceUrl,
@@ -101,7 +94,7 @@ TEST_F(IconServiceE2E, AnUploadedIconIsNoLongerAskedFor) {
     const IconUploadServices services{internet,
                                       ansi,
                                       fs,
-                                      PumpMessages,
+                                      wintest::PumpMessages,
                                       L"67",
                                       [] { return std::wstring(kHeader); },
                                       [this] { return serviceUrl; }};

@@ -26,14 +26,6 @@ std::wstring Fixture(const std::wstring& name) {
     return wintest::BesideTestExe(L"fixtures\\") + name;
 }
 
-void PumpMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
 struct IconUploadWin : ::testing::Test {
     win32::ComApartment com;
     win32::Win32InternetApi internet;
@@ -45,7 +37,7 @@ struct IconUploadWin : ::testing::Test {
         return {internet,
                 ansi,
                 fs,
-                PumpMessages,
+                wintest::PumpMessages,
                 L"67",
                 [] { return std::wstring(L"user_X#Windows#6#1#7601"); },
                 [this] { return server.Url(L"/versionchecker.aspx"); }};
@@ -135,7 +127,7 @@ TEST(ShellIconCacheWin, AMissIsFetchedInTheBackgroundAndTheWindowToldOnItsThread
     HICON exeIcon = nullptr, folderIcon = nullptr;
     for (int turn = 0; turn < 200 && (exeIcon == nullptr || folderIcon == nullptr); ++turn) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        PumpMessages();
+        wintest::PumpMessages();
         if (target.repaints > 0) {
             exeIcon = cache.IconFor(exe);
             folderIcon = cache.IconFor(folder);
