@@ -9,6 +9,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <string>
 
 #include "GeneratedPrograms.h"
 #include "UpdaterProcess.h"
@@ -96,13 +97,16 @@ TEST_F(BusyWindowE2E, CancelStopsTheScanOfACheck) {
 
     const Probes probes = ProbeWhile(
         window, [start] { return !::IsWindowEnabled(start); }, kScanTimeoutMs);
-    EXPECT_TRUE(::IsWindowEnabled(start));
+    // A box left open would hold the check: name it in the failure.
+    const HWND box = WaitForBox(updater.Id(), L"", 2000);
+    const std::wstring boxText = box != nullptr ? BoxText(box) : L"";
+    EXPECT_TRUE(::IsWindowEnabled(start)) << boxText;
     EXPECT_EQ(TextOf(start), L" Start");
     EXPECT_FALSE(::IsWindowVisible(panel));
     EXPECT_EQ(probes.unanswered, 0)
         << "of " << probes.sent << " messages sent until the check ended";
     EXPECT_EQ(OurRows(window), 0) << "a cancelled scan publishes nothing";
-    EXPECT_EQ(WaitForBox(updater.Id(), L"", 2000), nullptr) << "nothing was sent";
+    EXPECT_EQ(box, nullptr) << "nothing was sent, yet a box shows: " << boxText;
     EXPECT_EQ(updater.Close(), 0u);
 }
 
