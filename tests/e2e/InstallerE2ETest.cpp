@@ -4,6 +4,8 @@
 // uninstall entry removes it and its shortcuts but keeps the settings.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <filesystem>
@@ -15,7 +17,9 @@
 #include "app/InstallWizard.h"
 #include "common/PathUtils.h"
 #include "common/Text.h"
+#include "platform/win32/Win32IconResources.h"
 #include "platform/win32/Win32ShellLinks.h"
+#include "support/ChangeIcon.h"
 
 namespace torvik::e2e {
 namespace {
@@ -241,6 +245,43 @@ TEST_F(InstallerE2E, RefusesWhileTheProgramRuns) {
     ClickButton(::GetDlgItem(wizard, app::kIdWizardExit));
     EXPECT_EQ(run.WaitForExit(), 0u);
     EXPECT_EQ(running.Close(), 0u);
+}
+
+TEST_F(InstallerE2E, ManualInstallationOffersAnIconedPortableCopyUntilTheWizardCloses) {
+    const std::wstring portable = LocalAppData() + L"\\Temp\\TorvikSoftware\\TorvikSoftware";
+    const std::wstring copy = portable + L"\\updater.exe";
+    std::error_code ignored;
+    std::filesystem::remove_all(portable, ignored);
+    UpdaterProcess run(setup, L"");
+    const HWND wizard = WaitForWizard(run.Id());
+    ASSERT_NE(wizard, nullptr);
+    ClickButton(::GetDlgItem(wizard, app::kIdWizardManual));
+    const HWND files = ::GetDlgItem(wizard, app::kIdWizardFolderView);
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(files, LVM_GETITEMCOUNT, 0, 0) == 1; }, 20000));
+    EXPECT_TRUE(ControlVisible(wizard, app::kIdWizardManualBack));
+    EXPECT_FALSE(ControlVisible(wizard, app::kIdWizardManual));
+    EXPECT_FALSE(ControlVisible(wizard, app::kIdWizardInstall));
+    EXPECT_FALSE(ControlVisible(wizard, app::kIdWizardPleaseWait));
+    EXPECT_EQ(TextOf(::GetDlgItem(wizard, app::kIdWizardTitle)), L"Portable installation");
+    wintest::SaveWindowShot(wizard, L"install_wizard_manual");
+
+    // The copy shows the application's icon; the setup file keeps its look.
+    const win32::Win32IconResources icons;
+    for (const int index : {0, 1}) {
+        const auto main = icons.IconImage(setup, kMainIconGroup, index);
+        const auto shown = icons.IconImage(copy, kSetupIconGroup, index);
+        ASSERT_TRUE(main && shown) << index;
+        EXPECT_EQ(shown->substr(0, main->size()), *main) << index;
+        EXPECT_NE(icons.IconImage(setup, kSetupIconGroup, index), shown) << index;
+    }
+
+    ClickButton(::GetDlgItem(wizard, app::kIdWizardManualBack));
+    EXPECT_TRUE(WaitFor([&] { return ControlVisible(wizard, app::kIdWizardInstall); }, 5000));
+    EXPECT_TRUE(ControlVisible(wizard, app::kIdWizardManual));
+    EXPECT_EQ(TextOf(::GetDlgItem(wizard, app::kIdWizardTitle)), L"Installation");
+    ClickButton(::GetDlgItem(wizard, app::kIdWizardExit));
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    EXPECT_FALSE(Exists(portable));
 }
 
 } // namespace

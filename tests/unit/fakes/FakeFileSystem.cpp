@@ -125,7 +125,7 @@ bool FakeFileSystem::CopyOneFile(const std::wstring& from, const std::wstring& t
 }
 
 bool FakeFileSystem::RemoveFile(const std::wstring& path) {
-    return files_.erase(Key(path)) != 0;
+    return lockedFiles_.count(Key(path)) == 0 && files_.erase(Key(path)) != 0;
 }
 
 bool FakeFileSystem::RemoveEmptyDirectory(const std::wstring& path) {

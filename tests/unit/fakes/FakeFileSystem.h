@@ -16,6 +16,8 @@ public:
     void AddAlias(const std::wstring& shortPath, const std::wstring& longName);
     // Copies to this path fail (a full disk, a locked file).
     void FailCopiesTo(const std::wstring& path) { failingCopies_.insert(Key(path)); }
+    // A file in use by another process: it cannot be removed.
+    void LockFile(const std::wstring& path) { lockedFiles_.insert(Key(path)); }
     // Appends and writes fail everywhere.
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     std::optional<std::string> Content(const std::wstring& path) const;
@@ -54,6 +56,7 @@ private:
     std::map<std::wstring, std::wstring> folders_;
     std::map<std::wstring, std::wstring> aliases_;
     std::set<std::wstring> failingCopies_;
+    std::set<std::wstring> lockedFiles_;
     std::wstring currentDirectory_;
     bool readOnly_ = false;
     bool unreadable_ = false;
