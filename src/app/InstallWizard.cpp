@@ -213,7 +213,7 @@ void InstallWizard::CreateBottomBar() {
         {L"Try again", kIdWizardTryAgain, 300, false},
         {L"Uninstall", kIdWizardUninstall, 300, false},
         {L"Launch program", kIdWizardLaunch, 300, false},
-        {L"<< Back", kIdWizardManualBack, 190, false},
+        {L"<< Back", kIdWizardManualBack, 300, false},
         {L"Exit", kIdWizardExit, 420, true},
     };
     for (const BarButton& b : buttons) {
