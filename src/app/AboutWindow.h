@@ -41,6 +41,7 @@ public:
     HWND VersionLabel() const { return version_.Handle(); }
     HWND UserLabel() const { return user_.Handle(); }
     HWND CopyrightLabel() const { return copyright_.Handle(); }
+    HWND WebsiteLabel() const { return website_.Handle(); }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
