@@ -358,6 +358,9 @@ void InstallWizard::ShowPage(Page page) {
                          control == roaming_ && !::IsWindowEnabled(roaming_) ? SW_HIDE : SW_SHOW);
         }
     }
+    // The hints belong to the advanced settings: their places are empty
+    // space while those are out of sight.
+    ::SendMessageW(hints_, TTM_ACTIVATE, welcome && advancedShown_ ? TRUE : FALSE, 0);
 }
 
 HWND InstallWizard::ButtonOf(InstallView::Button button) const {

@@ -100,6 +100,8 @@ TEST(InstallWizardTest, HeaderPicturesHintsAndTheFolderBoxsBrowseButton) {
     }
     EXPECT_TRUE(Visible(hwnd, kIdWizardFolderBrowse));
     EXPECT_EQ(::SendMessageW(wizard.Hints(), TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 10000);
+    // The settings place's hint.
+    EXPECT_EQ(::SendMessageW(wizard.Hints(), TTM_GETTOOLCOUNT, 0, 0), 1);
     // Its own button on the taskbar.
     EXPECT_NE(::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     wizard.SetFolderText(L"C:\\Tools\\X");
