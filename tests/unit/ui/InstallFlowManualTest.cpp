@@ -82,26 +82,27 @@ TEST(InstallFlowManual, LeftoversOfAnEarlierRunAreReplaced) {
 }
 
 TEST(InstallFlowManual, FailuresShowTheirMessageAndTheNextVisitTriesAgain) {
-    const std::wstring locked = std::wstring(kPortable) + L"\\in use.txt";
+    const std::wstring portable = kPortable;
+    const std::wstring locked = portable + L"\\in use.txt";
     const struct {
         const char* what;
         bool lockLeftover;
         bool controlDown;
         bool failCopy;
+        uint32_t folderAttributes;
         std::vector<std::wstring> messages;
     } cases[] = {
-        {"leftover in use",
-         true,
-         false,
-         false,
-         {std::wstring(L"Could not delete directory: ") + kPortable,
-          std::wstring(L"Could not delete folder: ") + kPortable}},
-        {"leftover in use, Ctrl held",
-         true,
-         true,
-         false,
-         {std::wstring(L"Could not delete folder: ") + kPortable}},
-        {"copy fails", false, false, true, {L"Could not generate temp file: " + kCopy}},
+        // clang-format off
+        {"leftover in use", true, false, false, 0,
+         {L"Could not delete directory: " + portable, L"Could not delete folder: " + portable}},
+        {"leftover in use, Ctrl held", true, true, false, 0,
+         {L"Could not delete folder: " + portable}},
+        {"copy fails", false, false, true, 0, {L"Could not generate temp file: " + kCopy}},
+        {"leftover folder hidden", false, false, false, kAttrHidden,
+         {L"Folder is read-only or hidden: " + portable, L"Could not delete folder: " + portable}},
+        {"leftover folder read-only", false, false, false, kAttrReadOnly,
+         {L"Folder is read-only or hidden: " + portable, L"Could not delete folder: " + portable}},
+        // clang-format on
     };
     for (const auto& c : cases) {
         ManualFixture f;
@@ -111,6 +112,10 @@ TEST(InstallFlowManual, FailuresShowTheirMessageAndTheNextVisitTriesAgain) {
         }
         if (c.failCopy) {
             f.fs.FailCopiesTo(kCopy);
+        }
+        if (c.folderAttributes != 0) {
+            f.fs.AddFile(std::wstring(kPortable) + L"\\updater.exe", "MZ old");
+            f.fs.SetFolderAttributes(kPortable, c.folderAttributes);
         }
         f.view.controlDown = c.controlDown;
         f.flow.bManualClick();
