@@ -196,12 +196,24 @@ void InstallWizard::CreateBottomBar() {
     Place(CreateChild(L"STATIC", SS_LEFT, self, texts_.versionText, 0), 12, kBarTop + 8, 150, 18);
     Place(CreateChild(L"STATIC", SS_LEFT, self, texts_.administrator ? L"(A)" : L"(S)", 0), 12,
           kBarTop + 28, 30, 18);
-    Place(CreateChild(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, self, L"Uninstall",
-                      kIdWizardUninstallLink),
-          50, kBarTop + 26, 80, 22);
-    Place(CreateChild(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, self, L"Manual Installation",
-                      kIdWizardManual),
-          135, kBarTop + 26, 125, 22);
+    const struct {
+        LinkLabel& link;
+        const wchar_t* caption;
+        int id;
+        int x;
+    } links[] = {{uninstallLink_, L"<x>Uninstall", kIdWizardUninstallLink, 50},
+                 {manualLink_, L"<x>Manual Installation", kIdWizardManual, 120}};
+    for (const auto& l : links) {
+        l.link.Create(self, l.caption, l.id);
+        // A click acts as a button's would, so the wizard has one way in.
+        l.link.onClick = [self, id = l.id, hwnd = l.link.Handle()] {
+            ::SendMessageW(self, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(hwnd));
+        };
+        RECT size{};
+        ::GetWindowRect(l.link.Handle(), &size);
+        Place(l.link.Handle(), l.x, kBarTop + 30, size.right - size.left, size.bottom - size.top);
+    }
     struct BarButton {
         const wchar_t* caption;
         int id;

@@ -8,6 +8,7 @@
 #include "app/Controls.h"
 #include "app/FileEdit.h"
 #include "app/FolderFilesView.h"
+#include "app/LinkLabel.h"
 #include "app/Window.h"
 #include "platform/win32/Com.h"
 #include "ui/InstallFlow.h"
@@ -124,6 +125,7 @@ private:
     win32::OleSession ole_;
     FileEdit folderEdit_;
     FolderFilesView folderView_;
+    LinkLabel uninstallLink_, manualLink_;
     HWND pleaseWait_ = nullptr;
     HWND hints_ = nullptr;
 };

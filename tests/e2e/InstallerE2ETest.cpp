@@ -110,6 +110,23 @@ protected:
         ::RemoveDirectoryW(menu.c_str());
     }
     std::wstring LinkTarget(const std::wstring& link) const { return links.Read(link).path; }
+    // Whether a copy's first icon group holds the main icon's images at
+    // index 0 and 1, while the setup file keeps its own look.
+    ::testing::AssertionResult ShowsTheMainIcon(const std::wstring& copy) const {
+        const win32::Win32IconResources icons;
+        for (const int index : {0, 1}) {
+            const auto main = icons.IconImage(setup, kMainIconGroup, index);
+            const auto shown = icons.IconImage(copy, kSetupIconGroup, index);
+            if (!main || !shown || shown->substr(0, main->size()) != *main) {
+                return ::testing::AssertionFailure()
+                       << "image " << index << " is not the main icon's";
+            }
+            if (icons.IconImage(setup, kSetupIconGroup, index) == shown) {
+                return ::testing::AssertionFailure() << "the setup file changed";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     const std::wstring setupFolder = TempFolder(L"Torvik Setup Test");
     const std::wstring setup = setupFolder + L"\\updater_setup.exe";
@@ -165,6 +182,7 @@ TEST_F(InstallerE2E, WizardInstallsNextRunProposesTheFolderUninstallKeepsSetting
         EXPECT_EQ(run.WaitForExit(), 0u);
     }
     ASSERT_TRUE(Exists(installed));
+    EXPECT_TRUE(ShowsTheMainIcon(installed));
     EXPECT_TRUE(SameTextAscii(LinkTarget(desktopLink), installed)) << LinkTarget(desktopLink);
     EXPECT_TRUE(SameTextAscii(LinkTarget(menuLink), installed));
     EXPECT_TRUE(SameTextAscii(LinkTarget(uninstallLink), installed));
@@ -255,7 +273,10 @@ TEST_F(InstallerE2E, ManualInstallationOffersAnIconedPortableCopyUntilTheWizardC
     UpdaterProcess run(setup, L"");
     const HWND wizard = WaitForWizard(run.Id());
     ASSERT_NE(wizard, nullptr);
-    ClickButton(::GetDlgItem(wizard, app::kIdWizardManual));
+    // The link as the mouse clicks it.
+    const HWND link = ::GetDlgItem(wizard, app::kIdWizardManual);
+    ::PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     const HWND files = ::GetDlgItem(wizard, app::kIdWizardFolderView);
     ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(files, LVM_GETITEMCOUNT, 0, 0) == 1; }, 20000));
     EXPECT_TRUE(ControlVisible(wizard, app::kIdWizardManualBack));
@@ -265,15 +286,7 @@ TEST_F(InstallerE2E, ManualInstallationOffersAnIconedPortableCopyUntilTheWizardC
     EXPECT_EQ(TextOf(::GetDlgItem(wizard, app::kIdWizardTitle)), L"Portable installation");
     wintest::SaveWindowShot(wizard, L"install_wizard_manual");
 
-    // The copy shows the application's icon; the setup file keeps its look.
-    const win32::Win32IconResources icons;
-    for (const int index : {0, 1}) {
-        const auto main = icons.IconImage(setup, kMainIconGroup, index);
-        const auto shown = icons.IconImage(copy, kSetupIconGroup, index);
-        ASSERT_TRUE(main && shown) << index;
-        EXPECT_EQ(shown->substr(0, main->size()), *main) << index;
-        EXPECT_NE(icons.IconImage(setup, kSetupIconGroup, index), shown) << index;
-    }
+    EXPECT_TRUE(ShowsTheMainIcon(copy));
 
     ClickButton(::GetDlgItem(wizard, app::kIdWizardManualBack));
     EXPECT_TRUE(WaitFor([&] { return ControlVisible(wizard, app::kIdWizardInstall); }, 5000));
