@@ -9,6 +9,7 @@
 #include "WinTestSupport.h"
 #include "app/FileDrag.h"
 #include "app/InstallWizard.h"
+#include "common/Text.h"
 
 namespace torvik::app {
 namespace {
@@ -168,6 +169,60 @@ TEST(InstallWizardTest, TheManualPageListsTheFolderAndOffersItsFilesForDragging)
         EXPECT_FALSE(Visible(hwnd, kIdWizardFolderView));
     }
     std::filesystem::remove_all(folder, ignored);
+}
+
+// The folder dialog the browse button opened, found from a timer that runs
+// inside the dialog's own message loop.
+HWND g_folderDialog = nullptr;
+HWND g_dialogOwner = nullptr;
+int g_ticks = 0;
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM anyOwner) {
+    wchar_t cls[16] = {};
+    ::GetClassNameW(hwnd, cls, 16);
+    if (std::wstring(cls) == L"#32770" && ::IsWindowVisible(hwnd) &&
+        (anyOwner != 0 || ::GetWindow(hwnd, GW_OWNER) == g_dialogOwner)) {
+        g_folderDialog = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK AcceptFolderDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, 0);
+    if (g_folderDialog != nullptr) {
+        ::KillTimer(nullptr, id);
+        wintest::SaveWindowShot(g_folderDialog, L"install_folder_dialog");
+        ::PostMessageW(g_folderDialog, WM_COMMAND, IDOK, 0);
+    } else if (++g_ticks == 50) {
+        // Ten seconds without the wizard's dialog: end whatever dialog
+        // holds the thread, so the test fails instead of hanging.
+        ::KillTimer(nullptr, id);
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, 1);
+        if (g_folderDialog != nullptr) {
+            ::PostMessageW(g_folderDialog, WM_COMMAND, IDCANCEL, 0);
+            g_folderDialog = nullptr;
+        }
+    }
+}
+
+TEST(InstallWizardTest, TheBrowseButtonOpensTheFolderDialogAtTheBoxsFolder) {
+    InstallWizard wizard({L"Torvik Updater", L"1.0.0 build:1", false});
+    ASSERT_TRUE(wizard.Create());
+    const HWND hwnd = reinterpret_cast<HWND>(wizard.Handle());
+    ::ShowWindow(hwnd, SW_SHOW);
+    const std::wstring exe = wintest::BesideTestExe(L"win_tests.exe");
+    const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
+    wizard.SetFolderText(folder);
+    g_folderDialog = nullptr;
+    g_dialogOwner = hwnd;
+    g_ticks = 0;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 200, AcceptFolderDialog);
+    // The dialog's loop runs inside this click until the timer presses OK.
+    ::SendMessageW(::GetDlgItem(hwnd, kIdWizardFolderBrowse), BM_CLICK, 0, 0);
+    ::KillTimer(nullptr, timer);
+    ASSERT_NE(g_folderDialog, nullptr);
+    EXPECT_TRUE(SameTextAscii(wizard.FolderText(), folder)) << wizard.FolderText();
 }
 
 } // namespace
