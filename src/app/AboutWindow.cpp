@@ -1,7 +1,5 @@
 #include "app/AboutWindow.h"
 
-#include <shellapi.h>
-
 #include "app/MessageLoop.h"
 #include "app/ModalLoop.h"
 #include "common/Error.h"
@@ -61,8 +59,9 @@ bool AboutWindow::Create(HWND owner) {
     Place(website_.Handle(), 16, 166, kClientWidth - 32, 20);
     Place(close_.Handle(), kClientWidth - 100, kClientHeight - 40, 84, 28);
     website_.onClick = [this] {
-        ::ShellExecuteW(Handle(), L"open", (facts_.siteRoot + L"?ref=" + facts_.appId).c_str(),
-                        nullptr, nullptr, SW_SHOWNORMAL);
+        if (starts_.openAddress) {
+            starts_.openAddress(facts_.siteRoot + L"?ref=" + facts_.appId);
+        }
     };
     close_.onClick = [this] { ::DestroyWindow(Handle()); };
     return true;
@@ -77,8 +76,9 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == kWmShortcutKey) {
         switch (AboutKeyOf(true, static_cast<wchar_t>(wParam))) {
         case AboutKey::OpenSettingsFolder:
-            ::ShellExecuteW(Handle(), L"open", facts_.settingsFolder.c_str(), nullptr, nullptr,
-                            SW_SHOWNORMAL);
+            if (starts_.openFolder) {
+                starts_.openFolder(facts_.settingsFolder);
+            }
             return 1;
         case AboutKey::BugReportTest:
             // Handled as any failure inside a window: the crash report.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/Controls.h"
@@ -26,13 +27,21 @@ struct AboutFacts {
 // the crash report like any failure in a window.
 class AboutWindow : public Window {
 public:
-    explicit AboutWindow(AboutFacts facts) : facts_(std::move(facts)) {}
+    // How the window opens the web address and the settings folder; either
+    // may be left empty.
+    struct Starts {
+        std::function<void(const std::wstring& address)> openAddress;
+        std::function<void(const std::wstring& folder)> openFolder;
+    };
+    explicit AboutWindow(AboutFacts facts, Starts starts = {})
+        : facts_(std::move(facts)), starts_(std::move(starts)) {}
     bool Create(HWND owner);
     void ShowModal(HWND owner);
 
     HWND VersionLabel() const { return version_.Handle(); }
     HWND UserLabel() const { return user_.Handle(); }
     HWND CopyrightLabel() const { return copyright_.Handle(); }
+    HWND WebsiteLabel() const { return website_.Handle(); }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -40,6 +49,7 @@ protected:
 
 private:
     AboutFacts facts_;
+    Starts starts_;
     Label title_, copyright_, version_, user_;
     LinkLabel website_;
     Button close_;

@@ -1,6 +1,7 @@
 #include "app/FileEdit.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -23,6 +24,37 @@ std::optional<std::wstring> ChooseFileToOpen(HWND owner, const std::wstring& cur
         return std::nullopt;
     }
     return std::wstring(path.data());
+}
+
+namespace {
+
+int CALLBACK StartFolderDialogAt(HWND dialog, UINT msg, LPARAM, LPARAM start) {
+    if (msg == BFFM_INITIALIZED && start != 0) {
+        ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& current) {
+    BROWSEINFOW info{};
+    info.hwndOwner = owner;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = StartFolderDialogAt;
+    info.lParam = reinterpret_cast<LPARAM>(current.c_str());
+    const PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
+    if (chosen == nullptr) {
+        return std::nullopt;
+    }
+    // The folder dialog offers no folder of a longer path.
+    wchar_t path[MAX_PATH] = {};
+    const bool named = ::SHGetPathFromIDListW(chosen, path) != FALSE;
+    ::CoTaskMemFree(chosen);
+    if (!named) {
+        return std::nullopt;
+    }
+    return std::wstring(path);
 }
 
 bool FileEdit::Create(HWND parent, int id) {

@@ -15,8 +15,12 @@ using FileChooser =
 // The system's open-file dialog, for files that exist.
 std::optional<std::wstring> ChooseFileToOpen(HWND owner, const std::wstring& current);
 
+// The system's folder dialog, starting at current when it names a folder.
+std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& current);
+
 // An edit box for a path with a "..." button beside it that opens a file
-// dialog and puts the chosen path in the box.
+// dialog (or, with chooseFile = ChooseFolder, a folder dialog) and puts the
+// chosen path in the box.
 class FileEdit : public Control {
 public:
     // The dialog the button opens; tests put their own.

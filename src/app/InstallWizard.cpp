@@ -1,5 +1,9 @@
 #include "app/InstallWizard.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "app/FileDrag.h"
 #include "app/MessageLoop.h"
 #include "common/Text.h"
 
@@ -14,6 +18,20 @@ constexpr int kPageTop = 70;
 constexpr int kPageWidth = 360;
 constexpr int kBarTop = 320;
 constexpr COLORREF kRed = RGB(0xCC, 0x00, 0x00);
+constexpr int kStripWidth = kPageLeft - 20;
+constexpr int kLogoSize = 48;
+constexpr DWORD kHintMs = 10000;
+
+// A picture of the program's resources in a static control.
+HWND CreatePicture(HWND parent, const wchar_t* name, int id) {
+    const HWND control = CreateChild(L"STATIC", SS_BITMAP, parent, L"", id);
+    const HANDLE bitmap =
+        ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR);
+    // The control hands the bitmap back when it is replaced, never when it
+    // is destroyed: the bitmaps live as long as the process.
+    ::SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    return control;
+}
 
 size_t PageIndex(InstallView::Page page) {
     return static_cast<size_t>(page);
@@ -35,21 +53,51 @@ bool InstallWizard::Create() {
                         height, nullptr)) {
         return false;
     }
-    const HWND self = Window::Handle();
-    label1_ = CreateChild(L"STATIC", SS_LEFT, self, L"Installation", 0);
-    Place(label1_, kPageLeft, 12, kPageWidth, 20);
-    std::wstring header = L"Installing %PROGRAM_NAME%";
-    const size_t at = header.find(L"%PROGRAM_NAME%");
-    header.replace(at, 14, texts_.programName);
-    labelHeader_ = CreateChild(L"STATIC", SS_LEFT, self, header, 0);
-    Place(labelHeader_, kPageLeft, 34, kPageWidth, 20);
-    // The picture strip on the left.
-    Place(CreateChild(L"STATIC", SS_GRAYRECT, self, L"", 0), 0, 0, kPageLeft - 20, kBarTop - 10);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    hints_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
+                               0, 0, 0, Window::Handle(), nullptr, nullptr, nullptr);
+    ::SendMessageW(hints_, TTM_SETDELAYTIME, TTDT_AUTOPOP, kHintMs);
+    ::SendMessageW(hints_, TTM_SETMAXTIPWIDTH, 0, 300);
+    ::DragAcceptFiles(Window::Handle(), TRUE);
+    CreateHeader();
     CreatePages();
+    CreateManualPage();
     CreateBottomBar();
     SetChoices(InstallChoices{}); // the boxes as the wizard first shows them
     ShowPage(Page::Welcome);
     return true;
+}
+
+void InstallWizard::CreateHeader() {
+    const HWND self = Window::Handle();
+    label1_ = CreateChild(L"STATIC", SS_LEFT, self, L"Installation", kIdWizardTitle);
+    Place(label1_, kPageLeft, 12, kPageWidth - kLogoSize, 20);
+    std::wstring header = L"Installing %PROGRAM_NAME%";
+    const size_t at = header.find(L"%PROGRAM_NAME%");
+    header.replace(at, 14, texts_.programName);
+    labelHeader_ = CreateChild(L"STATIC", SS_LEFT, self, header, 0);
+    Place(labelHeader_, kPageLeft, 34, kPageWidth - kLogoSize, 20);
+    Place(CreatePicture(self, L"WizardLogo", kIdWizardLogo), kWidth - kLogoSize - 12, 8, kLogoSize,
+          kLogoSize);
+    Place(CreatePicture(self, L"WizardStrip", kIdWizardStrip), 0, 0, kStripWidth, kBarTop - 10);
+    // The line between the header and the pages.
+    Place(CreateChild(L"STATIC", SS_ETCHEDHORZ, self, L"", 0), kStripWidth, kPageTop - 10,
+          kWidth - kStripWidth, 2);
+}
+
+void InstallWizard::AddHint(HWND control, const std::wstring& text) {
+    // A rectangle of the wizard rather than the control itself: the control
+    // may be disabled, and a disabled window sees no mouse.
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = Window::Handle();
+    tool.uId = static_cast<UINT_PTR>(::GetDlgCtrlID(control));
+    ::GetWindowRect(control, &tool.rect);
+    ::MapWindowPoints(nullptr, Window::Handle(), reinterpret_cast<POINT*>(&tool.rect), 2);
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    ::SendMessageW(hints_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 HWND InstallWizard::Add(std::vector<HWND>& page, const wchar_t* cls, DWORD style,
@@ -66,7 +114,11 @@ void InstallWizard::CreatePages() {
     constexpr DWORD kReadOnlyBox = ES_MULTILINE | ES_READONLY | WS_VSCROLL;
     auto& welcome = pages_[PageIndex(Page::Welcome)];
     Add(welcome, L"STATIC", SS_LEFT, L"Installation path:", 0, 0, 200, 18);
-    Add(welcome, L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, L"", 0, 20, kPageWidth, 22, kIdWizardFolder);
+    folderEdit_.chooseFile = ChooseFolder;
+    folderEdit_.Create(Window::Handle(), kIdWizardFolder);
+    folderEdit_.Move(kPageLeft, kPageTop + 20, kPageWidth, 22);
+    welcome.push_back(folderEdit_.Handle());
+    welcome.push_back(folderEdit_.BrowseButton());
     Add(welcome, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, L"advanced >>", kPageWidth - 90, 48, 90, 22,
         kIdWizardAdvanced);
     Add(welcome, L"BUTTON", kCheck, L"create desktop icon", 0, 50, 200, 20, kIdWizardDesktopIcon);
@@ -79,6 +131,8 @@ void InstallWizard::CreatePages() {
     const HWND location =
         Add(ignored, L"EDIT", ES_READONLY, L"", 115, 128, 200, 22, kIdWizardSettingsLocation);
     ::EnableWindow(location, FALSE);
+    AddHint(location, L"To store settings in the .exe folder, select a destination path outside of "
+                      L"the \"program files\" folder");
     advanced_.push_back(location);
     roaming_ =
         Add(ignored, L"BUTTON", kCheck, L"use roaming profile", 0, 156, 200, 20, kIdWizardRoaming);
@@ -120,14 +174,46 @@ void InstallWizard::CreatePages() {
     }
 }
 
+void InstallWizard::CreateManualPage() {
+    auto& manual = pages_[PageIndex(Page::Manual)];
+    Add(manual, L"STATIC", SS_LEFT,
+        L"A portable exe, will keep all settings in the destination folder.\r\nrathen than in the "
+        L"application data folder or in the registry.",
+        0, 0, kPageWidth, 34);
+    Add(manual, L"STATIC", SS_LEFT,
+        L"Drag and drop the following files into a folder of your choice.", 0, 42, kPageWidth, 18);
+    folderView_.Create(Window::Handle(), kIdWizardFolderView);
+    Place(folderView_.Handle(), kPageLeft, kPageTop + 64, kPageWidth, 170);
+    manual.push_back(folderView_.Handle());
+    pleaseWait_ = CreateChild(L"STATIC", SS_CENTER | SS_CENTERIMAGE | WS_BORDER, Window::Handle(),
+                              L"Please Wait...", kIdWizardPleaseWait);
+    Place(pleaseWait_, kPageLeft + (kPageWidth - 160) / 2, kPageTop + 120, 160, 40);
+    ::ShowWindow(pleaseWait_, SW_HIDE);
+}
+
 void InstallWizard::CreateBottomBar() {
     const HWND self = Window::Handle();
     Place(CreateChild(L"STATIC", SS_LEFT, self, texts_.versionText, 0), 12, kBarTop + 8, 150, 18);
     Place(CreateChild(L"STATIC", SS_LEFT, self, texts_.administrator ? L"(A)" : L"(S)", 0), 12,
           kBarTop + 28, 30, 18);
-    Place(CreateChild(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, self, L"Uninstall",
-                      kIdWizardUninstallLink),
-          50, kBarTop + 26, 80, 22);
+    const struct {
+        LinkLabel& link;
+        const wchar_t* caption;
+        int id;
+        int x;
+    } links[] = {{uninstallLink_, L"<x>Uninstall", kIdWizardUninstallLink, 50},
+                 {manualLink_, L"<x>Manual Installation", kIdWizardManual, 120}};
+    for (const auto& l : links) {
+        l.link.Create(self, l.caption, l.id);
+        // A click acts as a button's would, so the wizard has one way in.
+        l.link.onClick = [self, id = l.id, hwnd = l.link.Handle()] {
+            ::SendMessageW(self, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(hwnd));
+        };
+        RECT size{};
+        ::GetWindowRect(l.link.Handle(), &size);
+        Place(l.link.Handle(), l.x, kBarTop + 30, size.right - size.left, size.bottom - size.top);
+    }
     struct BarButton {
         const wchar_t* caption;
         int id;
@@ -139,6 +225,7 @@ void InstallWizard::CreateBottomBar() {
         {L"Try again", kIdWizardTryAgain, 300, false},
         {L"Uninstall", kIdWizardUninstall, 300, false},
         {L"Launch program", kIdWizardLaunch, 300, false},
+        {L"<< Back", kIdWizardManualBack, 300, false},
         {L"Exit", kIdWizardExit, 420, true},
     };
     for (const BarButton& b : buttons) {
@@ -151,8 +238,8 @@ void InstallWizard::CreateBottomBar() {
 
 void InstallWizard::UnInstall() {
     uninstallMode_ = true;
-    for (const int id :
-         {kIdWizardInstall, kIdWizardUninstallLink, kIdWizardLaunch, kIdWizardTryAgain}) {
+    for (const int id : {kIdWizardInstall, kIdWizardManualBack, kIdWizardManual,
+                         kIdWizardUninstallLink, kIdWizardLaunch, kIdWizardTryAgain}) {
         ::ShowWindow(::GetDlgItem(Window::Handle(), id), SW_HIDE);
     }
     ::ShowWindow(::GetDlgItem(Window::Handle(), kIdWizardUninstall), SW_SHOW);
@@ -205,6 +292,12 @@ bool InstallWizard::OnCommand(int id, int code, HWND) {
     case kIdWizardTryAgain:
         flow_->bTryAgainClick();
         return true;
+    case kIdWizardManual:
+        flow_->bManualClick();
+        return true;
+    case kIdWizardManualBack:
+        flow_->bManualBackClick();
+        return true;
     case kIdWizardLaunch:
         flow_->bLaunchProgramClick();
         return true;
@@ -252,6 +345,10 @@ LRESULT InstallWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         Close();
         return 0;
     }
+    if (msg == WM_DROPFILES) {
+        FilesDropped(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     return Window::HandleMessage(msg, wParam, lParam);
 }
 
@@ -273,6 +370,9 @@ void InstallWizard::ShowPage(Page page) {
                          control == roaming_ && !::IsWindowEnabled(roaming_) ? SW_HIDE : SW_SHOW);
         }
     }
+    // The hints belong to the advanced settings: their places are empty
+    // space while those are out of sight.
+    ::SendMessageW(hints_, TTM_ACTIVATE, welcome && advancedShown_ ? TRUE : FALSE, 0);
 }
 
 HWND InstallWizard::ButtonOf(InstallView::Button button) const {
@@ -283,6 +383,10 @@ HWND InstallWizard::ButtonOf(InstallView::Button button) const {
         return ::GetDlgItem(Window::Handle(), kIdWizardUninstall);
     case InstallView::Button::TryAgain:
         return ::GetDlgItem(Window::Handle(), kIdWizardTryAgain);
+    case InstallView::Button::ManualBack:
+        return ::GetDlgItem(Window::Handle(), kIdWizardManualBack);
+    case InstallView::Button::ManualLink:
+        return ::GetDlgItem(Window::Handle(), kIdWizardManual);
     case InstallView::Button::LaunchProgram:
         break;
     }
@@ -358,9 +462,69 @@ void InstallWizard::Repaint() {
 }
 
 void InstallWizard::Close() {
+    if (closed_) {
+        return;
+    }
     closed_ = true;
+    folderView_.Clear();
+    if (flow_ != nullptr) {
+        flow_->OnClose();
+    }
     ::ShowWindow(Window::Handle(), SW_HIDE);
     ::PostMessageW(Window::Handle(), WM_NULL, 0, 0);
+}
+
+void InstallWizard::SetTitle(const std::wstring& text) {
+    ::SetWindowTextW(label1_, text.c_str());
+}
+
+void InstallWizard::ShowPleaseWait(bool visible) {
+    if (visible) {
+        ::SetWindowPos(pleaseWait_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        ::UpdateWindow(pleaseWait_);
+    } else {
+        ::ShowWindow(pleaseWait_, SW_HIDE);
+    }
+}
+
+void InstallWizard::ShowFolderView(const std::wstring& folder) {
+    folderView_.ShowFolder(folder);
+    ::ShowWindow(folderView_.Handle(), SW_SHOW);
+}
+
+void InstallWizard::HideFolderView() {
+    folderView_.Clear();
+    ::ShowWindow(folderView_.Handle(), SW_HIDE);
+}
+
+void InstallWizard::ProcessMessages() {
+    MSG msg{};
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (!::IsDialogMessageW(Window::Handle(), &msg)) {
+            DispatchWindowMessage(msg);
+        }
+    }
+}
+
+bool InstallWizard::ControlKeyDown() {
+    return (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+
+void InstallWizard::FilesDropped(HDROP drop) {
+    const std::vector<std::wstring> paths = DroppedPaths(drop);
+    ::DragFinish(drop);
+    const bool onWelcome = ::IsWindowVisible(folderEdit_.Handle()) != FALSE;
+    if (!onWelcome || paths.empty()) {
+        return;
+    }
+    const DWORD attributes = ::GetFileAttributesW(paths.front().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        folderEdit_.SetText(paths.front());
+    }
 }
 
 } // namespace torvik::app

@@ -1,9 +1,16 @@
 #pragma once
+#include <windows.h>
+#include <shellapi.h>
+
 #include <functional>
 #include <vector>
 
 #include "app/Controls.h"
+#include "app/FileEdit.h"
+#include "app/FolderFilesView.h"
+#include "app/LinkLabel.h"
 #include "app/Window.h"
+#include "platform/win32/Com.h"
 #include "ui/InstallFlow.h"
 
 namespace torvik::app {
@@ -16,6 +23,7 @@ enum InstallWizardId : int {
     kIdWizardLaunch,
     kIdWizardUninstallLink,
     kIdWizardFolder,
+    kIdWizardFolderBrowse, // the folder box's button: kIdWizardFolder + 1
     kIdWizardUninstallFolder,
     kIdWizardDesktopIcon,
     kIdWizardQuickLaunchIcon,
@@ -26,6 +34,13 @@ enum InstallWizardId : int {
     kIdWizardSettingsLocation,
     kIdWizardErrorMessage,
     kIdWizardCompleted,
+    kIdWizardManual,     // the "Manual Installation" link
+    kIdWizardManualBack, // "<< Back"
+    kIdWizardFolderView, // the portable copy's files
+    kIdWizardPleaseWait,
+    kIdWizardTitle, // Label1
+    kIdWizardLogo,
+    kIdWizardStrip,
     kIdWizardExit = IDCANCEL, // the Esc key closes the wizard too
 };
 
@@ -64,6 +79,16 @@ public:
     void Repaint() override;
     void Close() override;
     WindowHandle Handle() override { return reinterpret_cast<WindowHandle>(Window::Handle()); }
+    void SetTitle(const std::wstring& text) override;
+    void ShowPleaseWait(bool visible) override;
+    void ShowFolderView(const std::wstring& folder) override;
+    void HideFolderView() override;
+    void ProcessMessages() override;
+    bool ControlKeyDown() override;
+
+    const FolderFilesView& FolderView() const { return folderView_; }
+    // The tooltip window of the wizard's hints.
+    HWND Hints() const { return hints_; }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -73,8 +98,13 @@ protected:
 private:
     HWND Add(std::vector<HWND>& page, const wchar_t* cls, DWORD style, const std::wstring& text,
              int x, int y, int width, int height, int id = 0);
+    void CreateHeader();
     void CreatePages();
+    void CreateManualPage();
     void CreateBottomBar();
+    void AddHint(HWND control, const std::wstring& text);
+    // A folder dropped on the wizard goes into the folder box.
+    void FilesDropped(HDROP drop);
     HWND ButtonOf(InstallView::Button button) const;
     bool Checked(int id) const;
     void SetChecked(int id, bool checked);
@@ -91,6 +121,13 @@ private:
     std::vector<HWND> redTexts_;
     std::vector<HWND> advanced_;
     HWND roaming_ = nullptr;
+    // Dragging the portable copy out is an OLE drag.
+    win32::OleSession ole_;
+    FileEdit folderEdit_;
+    FolderFilesView folderView_;
+    LinkLabel uninstallLink_, manualLink_;
+    HWND pleaseWait_ = nullptr;
+    HWND hints_ = nullptr;
 };
 
 } // namespace torvik::app

@@ -5,6 +5,7 @@
 #include "inventory/ExeDetails.h"
 #include "inventory/ShellOperations.h"
 #include "inventory/ShortcutIcons.h"
+#include "platform/win32/Win32IconResources.h"
 #include "platform/win32/Win32ShellLinks.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32VersionInfo.h"
@@ -23,7 +24,10 @@ bool CheckInstallation(const AppFolders& folders, InstallationParameters& params
     const win32::Win32VersionInfo versions;
     ShellOperations shell(folders, links, os);
     const ShortcutIcons icons(folders, links);
-    const InstallActions actions(folders, icons, shell, params);
+    const win32::Win32IconResources iconResources;
+    const IconChanger iconChanger(iconResources, folders.Env().fs, folders.Env().dialogs,
+                                  [](unsigned milliseconds) { ::Sleep(milliseconds); });
+    const InstallActions actions(folders, icons, shell, iconChanger, params);
 
     InstallWizard wizard({params.ProgramName,
                           GetEXEversion(versions, folders.Env().processes.ExecutablePath()),

@@ -28,7 +28,9 @@ std::wstring OwnExecutable() {
 } // namespace
 
 MainWindow::MainWindow(MainWindowServices services, std::wstring title)
-    : services_(services), title_(std::move(title)) {}
+    : services_(services), title_(std::move(title)),
+      shell_(services_.folders, shellLinks_, osVersion_,
+             [this] { return reinterpret_cast<WindowHandle>(Handle()); }) {}
 
 // The inventory may still be inside a wait loop when the window goes; it is
 // destroyed with this object, after the message loop has ended.

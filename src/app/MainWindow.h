@@ -26,6 +26,7 @@
 #include "exchange/WinHttpServiceTransport.h"
 #include "inventory/CommandLine.h"
 #include "inventory/PopupMsg.h"
+#include "inventory/ShellOperations.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -243,6 +244,10 @@ private:
 
     MainWindowServices services_;
     std::wstring title_;
+    // Files, folders and web addresses start through these, for every window.
+    win32::Win32ShellLinks shellLinks_;
+    win32::Win32OsVersion osVersion_;
+    ShellOperations shell_;
     bool shownOnce_ = false;
     // Declared first: the list and the check refer to its program lists.
     std::unique_ptr<Inventory> inventory_;

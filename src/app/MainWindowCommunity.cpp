@@ -3,8 +3,6 @@
 // details area as a selection in the program list would.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include "app/MainWindow.h"
 #include "app/MainWindowIds.h"
 
@@ -12,16 +10,14 @@ namespace torvik::app {
 
 void MainWindow::CreateCommunity() {
     communityQueries_ = std::make_unique<CommunityQueries>(
-        CommunityServices{services_.dialogs, [this](const std::wstring& text) { PopupMsg(text); },
-                          [this] { return ShowRawReplies(); },
-                          [this](const std::wstring& name, const std::wstring& exeFilename) {
-                              lateSelect_->SelectProgram(name, exeFilename);
-                          },
-                          [this](const std::wstring& address) {
-                              ::ShellExecuteW(Handle(), L"open", address.c_str(), nullptr, nullptr,
-                                              SW_SHOWNORMAL);
-                          },
-                          MainThreadService()},
+        CommunityServices{
+            services_.dialogs, [this](const std::wstring& text) { PopupMsg(text); },
+            [this] { return ShowRawReplies(); },
+            [this](const std::wstring& name, const std::wstring& exeFilename) {
+                lateSelect_->SelectProgram(name, exeFilename);
+            },
+            [this](const std::wstring& address) { shell_.ShellExecW(address, L"", L""); },
+            MainThreadService()},
         community_);
     community_.onQuery = [this](CommunityList list) { communityQueries_->Query(list); };
     community_.onListShown = [this](CommunityList list) { communityQueries_->PageShown(list); };

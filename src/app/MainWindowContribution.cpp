@@ -3,8 +3,6 @@
 // through the window's own WinHTTP client.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include "app/MainWindow.h"
 #include "app/MainWindowIds.h"
 #include "protocol/ServiceHeader.h"
@@ -80,7 +78,7 @@ void MainWindow::OpenDetailsUrl(const std::wstring& url) {
     // Only a web address reaches the shell: the service's text could name a
     // program or a file.
     if (const auto address = AddressToOpen(url)) {
-        ::ShellExecuteW(Handle(), L"open", address->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        shell_.ShellExecW(*address, L"", L"");
     }
 }
 

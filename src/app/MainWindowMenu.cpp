@@ -1,8 +1,6 @@
 // The main window's menu: navigation, the settings panel's pages, help.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include "app/MainWindow.h"
 #include "app/MainWindowIds.h"
 #include "service/Endpoints.h"
@@ -102,8 +100,7 @@ bool MainWindow::OnMenuCommand(UINT command) {
         ShowAboutWindow();
         return true;
     case kMenuSupportForums:
-        ::ShellExecuteW(Handle(), L"open", SitePage(L"ForumThreads.aspx?AppId=14").c_str(), nullptr,
-                        nullptr, SW_SHOWNORMAL);
+        shell_.ShellExecW(SitePage(L"ForumThreads.aspx?AppId=14"), L"", L"");
         return true;
     default:
         return false;

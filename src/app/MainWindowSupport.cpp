@@ -53,7 +53,9 @@ void MainWindow::ShowAboutWindow() {
     AboutWindow window(
         {L"updater", GetEXEversion(inventory_->Versions, exe), GetExePeDateTime(services_.fs, exe),
          FileModifiedDatetime(services_.fs, inventory_->Zone, exe), WindowsUserName(),
-         ::IsUserAnAdmin() != FALSE, now.wYear, services_.folders.AppSettingsPath(), SiteRoot()});
+         ::IsUserAnAdmin() != FALSE, now.wYear, services_.folders.AppSettingsPath(), SiteRoot()},
+        {[this](const std::wstring& address) { shell_.ShellExecW(address, L"", L""); },
+         [this](const std::wstring& folder) { shell_.OpenFolder(folder); }});
     if (window.Create(Handle())) {
         window.ShowModal(Handle());
     }

@@ -23,6 +23,7 @@ void InstallActions::InstallExecutable() const {
         fs.RemoveFile(partial);
         throw TorvikError(L"Could not copy the program to " + target);
     }
+    GiveMainIcon(partial);
     if (fs.FileExists(target) && !fs.RemoveFile(target)) {
         fs.RemoveFile(partial);
         throw TorvikError(L"Could not replace " + target);
@@ -31,6 +32,12 @@ void InstallActions::InstallExecutable() const {
         fs.RemoveFile(partial);
         throw TorvikError(L"Could not copy the program to " + target);
     }
+}
+
+void InstallActions::GiveMainIcon(const std::wstring& exeFile) const {
+    // Images 0 and 1: the large and the small picture.
+    iconChanger_.ChangeIcon(exeFile, 0);
+    iconChanger_.ChangeIcon(exeFile, 1);
 }
 
 void InstallActions::CreateShortcuts(const InstallChoices& choices) const {

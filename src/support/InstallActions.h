@@ -1,6 +1,7 @@
 #pragma once
 #include "inventory/ShellOperations.h"
 #include "inventory/ShortcutIcons.h"
+#include "support/ChangeIcon.h"
 #include "support/InstallRules.h"
 #include "support/InstallationParameters.h"
 
@@ -12,14 +13,21 @@ namespace torvik {
 class InstallActions {
 public:
     InstallActions(const AppFolders& folders, const ShortcutIcons& icons, ShellOperations& shell,
-                   const InstallationParameters& params)
-        : folders_(folders), icons_(icons), shell_(shell), params_(params) {}
+                   const IconChanger& iconChanger, const InstallationParameters& params)
+        : folders_(folders), icons_(icons), shell_(shell), iconChanger_(iconChanger),
+          params_(params) {}
 
     // Copies the running executable to InstalledExe, creating the folder
-    // first. The copy goes to a file beside it and replaces an older copy
-    // only when complete, so a failure leaves the folder as it was. Throws
-    // TorvikError with the message for the error page.
+    // first, and gives the copy the application's icon (a problem with the
+    // icons shows its message and the copy keeps the setup look). The copy
+    // goes to a file beside it and replaces an older copy only when
+    // complete, so a failure leaves the folder as it was. Throws TorvikError
+    // with the message for the error page.
     void InstallExecutable() const;
+
+    // Gives a copy of the program the application's icon in place of the
+    // setup look; a problem shows its message and leaves the file alone.
+    void GiveMainIcon(const std::wstring& exeFile) const;
 
     // The chosen shortcuts to InstalledExe; the Start Menu gets the program
     // and its uninstall entry (argument "uninstall").
@@ -40,6 +48,7 @@ private:
     const AppFolders& folders_;
     const ShortcutIcons& icons_;
     ShellOperations& shell_;
+    const IconChanger& iconChanger_;
     const InstallationParameters& params_;
 };
 

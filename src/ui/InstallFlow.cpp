@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/PathUtils.h"
 #include "common/Text.h"
+#include "inventory/FolderRemoval.h"
 
 namespace torvik {
 namespace {
@@ -208,6 +209,82 @@ void InstallFlow::FinishUninstall() {
     view_.ShowPage(InstallView::Page::Completed);
     view_.ShowButton(InstallView::Button::Install, false);
     view_.ShowButton(InstallView::Button::Uninstall, false);
+}
+
+std::wstring InstallFlow::PortableFolder() const {
+    return Trim(s_.folders.InTemp(L"TorvikSoftware"));
+}
+
+void InstallFlow::bManualClick() {
+    view_.ShowPage(InstallView::Page::Manual);
+    view_.ShowPleaseWait(true);
+    view_.ShowButton(InstallView::Button::ManualBack, true);
+    for (const auto button : {InstallView::Button::Install, InstallView::Button::LaunchProgram,
+                              InstallView::Button::TryAgain, InstallView::Button::Uninstall}) {
+        view_.ShowButton(button, false);
+    }
+    view_.SetTitle(L"Portable installation");
+    view_.Repaint();
+    if (!portableCopyMade_) {
+        portableCopyMade_ = MakePortableCopy();
+    }
+    view_.ShowPleaseWait(false);
+    view_.ShowButton(InstallView::Button::ManualLink, false);
+}
+
+void InstallFlow::bManualBackClick() {
+    view_.ShowPage(InstallView::Page::Welcome);
+    view_.ShowButton(InstallView::Button::ManualBack, false);
+    view_.SetTitle(L"Installation");
+    view_.ShowButton(InstallView::Button::Install, true);
+    view_.ShowButton(InstallView::Button::ManualLink, true);
+}
+
+bool InstallFlow::MakePortableCopy() {
+    const auto& env = s_.folders.Env();
+    const std::wstring folder = PortableFolder();
+    view_.HideFolderView();
+    if (env.fs.DirectoryExists(folder)) {
+        RemoveFolderTree(env.fs, folder,
+                         {[&](const std::wstring& f) {
+                              env.dialogs.ShowMessage(L"Folder is read-only or hidden: " + f);
+                          },
+                          [&](const std::wstring& f) {
+                              if (!view_.ControlKeyDown()) {
+                                  env.dialogs.ShowMessage(L"Could not delete directory: " + f);
+                              }
+                          }});
+        view_.ProcessMessages();
+        if (env.fs.DirectoryExists(folder)) {
+            env.dialogs.ShowMessage(L"Could not delete folder: " + folder);
+            return false;
+        }
+    }
+    if (!env.fs.ForceDirectories(folder)) {
+        env.dialogs.ShowMessage(L"Could not create folder: " + folder);
+        return false;
+    }
+    const std::wstring copy = MakeFn(folder, params_.ExeFileName);
+    if (!env.fs.CopyOneFile(env.processes.ExecutablePath(), copy) || !env.fs.FileExists(copy)) {
+        env.dialogs.ShowMessage(L"Could not generate temp file: " + copy);
+        return false;
+    }
+    try {
+        s_.actions.GiveMainIcon(copy);
+    } catch (...) {
+        ShowError(CurrentExceptionText());
+        return false;
+    }
+    view_.ShowFolderView(folder);
+    return true;
+}
+
+void InstallFlow::OnClose() {
+    FileSystem& fs = s_.folders.Env().fs;
+    const std::wstring folder = PortableFolder();
+    if (fs.DirectoryExists(folder)) {
+        RemoveFolderTree(fs, folder);
+    }
 }
 
 } // namespace torvik

@@ -14,7 +14,8 @@ namespace torvik {
 class InstallView {
 public:
     enum class Page { Welcome, Installing, Error, Completed, Uninstall, Manual };
-    enum class Button { Install, Uninstall, TryAgain, LaunchProgram };
+    // ManualLink is the "Manual Installation" link.
+    enum class Button { Install, Uninstall, TryAgain, LaunchProgram, ManualBack, ManualLink };
 
     virtual ~InstallView() = default;
     virtual void ShowPage(Page page) = 0;
@@ -33,6 +34,19 @@ public:
     // Paints at once: the copy that follows blocks the thread.
     virtual void Repaint() = 0;
     virtual void Close() = 0;
+    // The header's title (Label1).
+    virtual void SetTitle(const std::wstring& text) = 0;
+    // The "Please Wait..." overlay over the manual page.
+    virtual void ShowPleaseWait(bool visible) = 0;
+    // The manual page's view of the portable copy's folder, from which the
+    // user drags the files out; HideFolderView empties and hides it.
+    virtual void ShowFolderView(const std::wstring& folder) = 0;
+    virtual void HideFolderView() = 0;
+    // Handles the window messages that are waiting, so the wizard stays
+    // alive during a long step.
+    virtual void ProcessMessages() = 0;
+    // Whether the Ctrl key is held down now.
+    virtual bool ControlKeyDown() = 0;
     // The owner of the wizard's questions.
     virtual WindowHandle Handle() = 0;
 };
@@ -65,6 +79,15 @@ public:
     void bUninstallClick();
     void bTryAgainClick();
     void bLaunchProgramClick();
+    // "Manual Installation": the page with the portable copy, made on the
+    // first visit (and again after a visit on which it failed).
+    void bManualClick();
+    // "<< Back" from the manual page.
+    void bManualBackClick();
+    // The wizard closes: the portable copy's folder goes.
+    void OnClose();
+    // The folder of the portable copy.
+    std::wstring PortableFolder() const;
 
     // True after a complete copy (the install button's step is done).
     bool InstalledFiles() const { return installedFiles_; }
@@ -83,11 +106,13 @@ private:
     void ShowError(const std::wstring& message);
     void UninstallHere();
     void FinishUninstall();
+    bool MakePortableCopy();
 
     Services s_;
     InstallationParameters& params_;
     InstallView& view_;
     bool installedFiles_ = false;
+    bool portableCopyMade_ = false; // "initialized"
 };
 
 } // namespace torvik

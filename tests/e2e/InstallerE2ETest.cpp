@@ -4,6 +4,8 @@
 // uninstall entry removes it and its shortcuts but keeps the settings.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <filesystem>
@@ -15,7 +17,9 @@
 #include "app/InstallWizard.h"
 #include "common/PathUtils.h"
 #include "common/Text.h"
+#include "platform/win32/Win32IconResources.h"
 #include "platform/win32/Win32ShellLinks.h"
+#include "support/ChangeIcon.h"
 
 namespace torvik::e2e {
 namespace {
@@ -106,6 +110,23 @@ protected:
         ::RemoveDirectoryW(menu.c_str());
     }
     std::wstring LinkTarget(const std::wstring& link) const { return links.Read(link).path; }
+    // Whether a copy's first icon group holds the main icon's images at
+    // index 0 and 1, while the setup file keeps its own look.
+    ::testing::AssertionResult ShowsTheMainIcon(const std::wstring& copy) const {
+        const win32::Win32IconResources icons;
+        for (const int index : {0, 1}) {
+            const auto main = icons.IconImage(setup, kMainIconGroup, index);
+            const auto shown = icons.IconImage(copy, kSetupIconGroup, index);
+            if (!main || !shown || shown->substr(0, main->size()) != *main) {
+                return ::testing::AssertionFailure()
+                       << "image " << index << " is not the main icon's";
+            }
+            if (icons.IconImage(setup, kSetupIconGroup, index) == shown) {
+                return ::testing::AssertionFailure() << "the setup file changed";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
 
     const std::wstring setupFolder = TempFolder(L"Torvik Setup Test");
     const std::wstring setup = setupFolder + L"\\updater_setup.exe";
@@ -161,6 +182,7 @@ TEST_F(InstallerE2E, WizardInstallsNextRunProposesTheFolderUninstallKeepsSetting
         EXPECT_EQ(run.WaitForExit(), 0u);
     }
     ASSERT_TRUE(Exists(installed));
+    EXPECT_TRUE(ShowsTheMainIcon(installed));
     EXPECT_TRUE(SameTextAscii(LinkTarget(desktopLink), installed)) << LinkTarget(desktopLink);
     EXPECT_TRUE(SameTextAscii(LinkTarget(menuLink), installed));
     EXPECT_TRUE(SameTextAscii(LinkTarget(uninstallLink), installed));
@@ -241,6 +263,38 @@ TEST_F(InstallerE2E, RefusesWhileTheProgramRuns) {
     ClickButton(::GetDlgItem(wizard, app::kIdWizardExit));
     EXPECT_EQ(run.WaitForExit(), 0u);
     EXPECT_EQ(running.Close(), 0u);
+}
+
+TEST_F(InstallerE2E, ManualInstallationOffersAnIconedPortableCopyUntilTheWizardCloses) {
+    const std::wstring portable = LocalAppData() + L"\\Temp\\TorvikSoftware\\TorvikSoftware";
+    const std::wstring copy = portable + L"\\updater.exe";
+    std::error_code ignored;
+    std::filesystem::remove_all(portable, ignored);
+    UpdaterProcess run(setup, L"");
+    const HWND wizard = WaitForWizard(run.Id());
+    ASSERT_NE(wizard, nullptr);
+    // The link as the mouse clicks it.
+    const HWND link = ::GetDlgItem(wizard, app::kIdWizardManual);
+    ::PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    const HWND files = ::GetDlgItem(wizard, app::kIdWizardFolderView);
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(files, LVM_GETITEMCOUNT, 0, 0) == 1; }, 20000));
+    EXPECT_TRUE(ControlVisible(wizard, app::kIdWizardManualBack));
+    EXPECT_FALSE(ControlVisible(wizard, app::kIdWizardManual));
+    EXPECT_FALSE(ControlVisible(wizard, app::kIdWizardInstall));
+    EXPECT_FALSE(ControlVisible(wizard, app::kIdWizardPleaseWait));
+    EXPECT_EQ(TextOf(::GetDlgItem(wizard, app::kIdWizardTitle)), L"Portable installation");
+    wintest::SaveWindowShot(wizard, L"install_wizard_manual");
+
+    EXPECT_TRUE(ShowsTheMainIcon(copy));
+
+    ClickButton(::GetDlgItem(wizard, app::kIdWizardManualBack));
+    EXPECT_TRUE(WaitFor([&] { return ControlVisible(wizard, app::kIdWizardInstall); }, 5000));
+    EXPECT_TRUE(ControlVisible(wizard, app::kIdWizardManual));
+    EXPECT_EQ(TextOf(::GetDlgItem(wizard, app::kIdWizardTitle)), L"Installation");
+    ClickButton(::GetDlgItem(wizard, app::kIdWizardExit));
+    EXPECT_EQ(run.WaitForExit(), 0u);
+    EXPECT_FALSE(Exists(portable));
 }
 
 } // namespace

@@ -73,7 +73,10 @@ std::optional<FindData> FakeFileSystem::FindEntry(const std::wstring& path) cons
         return FindData{a->second, ExtractFileName(path), kAttrDirectory, 0, 0};
     }
     if (const auto f = folders_.find(key); f != folders_.end()) {
-        return FindData{ExtractFileName(f->second), L"", kAttrDirectory, 0, 0};
+        const auto extra = folderAttributes_.find(key);
+        return FindData{ExtractFileName(f->second), L"",
+                        kAttrDirectory | (extra != folderAttributes_.end() ? extra->second : 0u), 0,
+                        0};
     }
     if (const auto f = files_.find(key); f != files_.end()) {
         return FindData{ExtractFileName(f->second.path), L"", 0, f->second.content.size(),
@@ -125,7 +128,7 @@ bool FakeFileSystem::CopyOneFile(const std::wstring& from, const std::wstring& t
 }
 
 bool FakeFileSystem::RemoveFile(const std::wstring& path) {
-    return files_.erase(Key(path)) != 0;
+    return lockedFiles_.count(Key(path)) == 0 && files_.erase(Key(path)) != 0;
 }
 
 bool FakeFileSystem::RemoveEmptyDirectory(const std::wstring& path) {

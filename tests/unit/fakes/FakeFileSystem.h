@@ -16,6 +16,12 @@ public:
     void AddAlias(const std::wstring& shortPath, const std::wstring& longName);
     // Copies to this path fail (a full disk, a locked file).
     void FailCopiesTo(const std::wstring& path) { failingCopies_.insert(Key(path)); }
+    // A file in use by another process: it cannot be removed.
+    void LockFile(const std::wstring& path) { lockedFiles_.insert(Key(path)); }
+    // Attribute bits a folder shows besides kAttrDirectory (read-only, hidden).
+    void SetFolderAttributes(const std::wstring& path, uint32_t attributes) {
+        folderAttributes_[Key(path)] = attributes;
+    }
     // Appends and writes fail everywhere.
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     std::optional<std::string> Content(const std::wstring& path) const;
@@ -54,6 +60,8 @@ private:
     std::map<std::wstring, std::wstring> folders_;
     std::map<std::wstring, std::wstring> aliases_;
     std::set<std::wstring> failingCopies_;
+    std::set<std::wstring> lockedFiles_;
+    std::map<std::wstring, uint32_t> folderAttributes_;
     std::wstring currentDirectory_;
     bool readOnly_ = false;
     bool unreadable_ = false;

@@ -11,13 +11,19 @@ namespace torvik::testing {
 class FakeInstallView : public InstallView {
 public:
     Page page = Page::Welcome;
-    std::map<Button, bool> buttons{{Button::Install, true}};
+    std::map<Button, bool> buttons{{Button::Install, true}, {Button::ManualLink, true}};
     std::wstring folderText, uninstallFolderText, errorMessage;
     InstallChoices choices;
     SettingsLocation location{false, L""};
     std::vector<std::wstring> completedLines;
     int repaints = 0;
     bool closed = false;
+    std::wstring title = L"Installation";
+    bool pleaseWait = false;
+    bool pleaseWaitShown = false; // it was on at some point
+    std::wstring folderView;      // empty: hidden
+    int messageRounds = 0;
+    bool controlDown = false;
 
     void ShowPage(Page p) override { page = p; }
     void ShowButton(Button button, bool visible) override { buttons[button] = visible; }
@@ -35,6 +41,15 @@ public:
     void Repaint() override { ++repaints; }
     void Close() override { closed = true; }
     WindowHandle Handle() override { return 9; }
+    void SetTitle(const std::wstring& text) override { title = text; }
+    void ShowPleaseWait(bool visible) override {
+        pleaseWait = visible;
+        pleaseWaitShown = pleaseWaitShown || visible;
+    }
+    void ShowFolderView(const std::wstring& folder) override { folderView = folder; }
+    void HideFolderView() override { folderView.clear(); }
+    void ProcessMessages() override { ++messageRounds; }
+    bool ControlKeyDown() override { return controlDown; }
     bool Visible(Button button) const {
         const auto it = buttons.find(button);
         return it != buttons.end() && it->second;

@@ -4,6 +4,7 @@
 #include "common/PathUtils.h"
 #include "common/Text.h"
 #include "fakes/AppFixture.h"
+#include "fakes/FakeIconResources.h"
 #include "fakes/FakeShellLinks.h"
 #include "support/InstallActions.h"
 
@@ -22,6 +23,10 @@ struct InstallFixture : AppFixture {
 
     FakeShellLinks links;
     FakeOsVersion os;
+    FakeIconResources iconResources{fs};
+    std::vector<unsigned> waits; // the icon step's pauses, in ms
+    IconChanger iconChanger{iconResources, fs, dialogs,
+                            [this](unsigned ms) { waits.push_back(ms); }};
     InstallationParameters params;
     std::unique_ptr<ShortcutIcons> icons;
     std::unique_ptr<ShellOperations> shellOps;
@@ -37,7 +42,8 @@ struct InstallFixture : AppFixture {
                                            L"Torvik Software");
         icons = std::make_unique<ShortcutIcons>(Folders(), links);
         shellOps = std::make_unique<ShellOperations>(Folders(), links, os);
-        actions = std::make_unique<InstallActions>(Folders(), *icons, *shellOps, params);
+        actions =
+            std::make_unique<InstallActions>(Folders(), *icons, *shellOps, iconChanger, params);
     }
     bool HasLink(const std::wstring& file) const {
         return links.links.count(LowerCaseAscii(file)) != 0;
