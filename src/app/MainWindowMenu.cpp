@@ -51,7 +51,7 @@ void MainWindow::CreateMainMenu() {
         bar, MF_POPUP,
         reinterpret_cast<UINT_PTR>(PopupOf({{kMenuFeedback, L"Feedback", true},
                                             {kMenuSupportForums, L"Support forums", true},
-                                            {kMenuCheckForUpdates, L"Check for Updates...", false},
+                                            {kMenuCheckForUpdates, L"Check for Updates...", true},
                                             {kMenuAbout, L"About", true}})),
         L"&Help");
     ::SetMenu(Handle(), bar);
@@ -100,6 +100,10 @@ bool MainWindow::OnMenuCommand(UINT command) {
         return true;
     case kMenuAbout:
         ShowAboutWindow();
+        return true;
+    case kMenuCheckForUpdates:
+        upgrade_->UpgradeUrl = UpgradeCheckUrl(ServiceUrl());
+        upgrade_->Execute(Handle(), true, L"");
         return true;
     case kMenuSupportForums:
         ::ShellExecuteW(Handle(), L"open", SitePage(L"ForumThreads.aspx?AppId=14").c_str(), nullptr,
