@@ -82,31 +82,31 @@ TEST(TempInstaller, WithoutAMarkerNothingIsTouched) {
     EXPECT_TRUE(c.dialogs.messages.empty());
 }
 
-TEST(TempInstaller, WaitsForAnInstallerStillInUse) {
-    Cleanup c;
-    c.fs.AddFile(kInstaller, "MZ");
-    ASSERT_TRUE(WriteTempInstallerMarker(c.fs, kMarker, kInstaller));
-    c.fs.held = kInstaller;
-    c.fs.heldFor = 3;
-    c.Run();
-    EXPECT_EQ(c.sleeper.slept, (std::vector<std::chrono::milliseconds>(3, 200ms)));
-    EXPECT_FALSE(c.fs.FileExists(kInstaller));
-    EXPECT_FALSE(c.fs.FileExists(kMarker));
-    EXPECT_TRUE(c.dialogs.messages.empty());
-}
-
-TEST(TempInstaller, GivesUpAfterFourSecondsAndSaysSo) {
-    Cleanup c;
-    c.fs.AddFile(kInstaller, "MZ");
-    ASSERT_TRUE(WriteTempInstallerMarker(c.fs, kMarker, kInstaller));
-    c.fs.held = kInstaller;
-    c.fs.heldFor = 1000;
-    c.Run();
-    EXPECT_EQ(c.sleeper.slept.size(), 20u);
-    EXPECT_TRUE(c.fs.FileExists(kInstaller));
-    EXPECT_FALSE(c.fs.FileExists(kMarker));
-    EXPECT_EQ(c.dialogs.messages,
-              (std::vector<std::wstring>{std::wstring(L"Could not delete file: ") + kInstaller}));
+// An installer still held by its process is tried every 200 ms for up to
+// 4 seconds; the marker goes either way.
+TEST(TempInstaller, WaitsUpToFourSecondsForAnInstallerInUse) {
+    const struct {
+        int heldFor;
+        size_t pauses;
+        bool stays;
+    } cases[] = {{3, 3, false}, {19, 19, false}, {1000, 20, true}};
+    for (const auto& t : cases) {
+        Cleanup c;
+        c.fs.AddFile(kInstaller, "MZ");
+        ASSERT_TRUE(WriteTempInstallerMarker(c.fs, kMarker, kInstaller));
+        c.fs.held = kInstaller;
+        c.fs.heldFor = t.heldFor;
+        c.Run();
+        EXPECT_EQ(c.sleeper.slept, (std::vector<std::chrono::milliseconds>(t.pauses, 200ms)))
+            << t.heldFor;
+        EXPECT_EQ(c.fs.FileExists(kInstaller), t.stays) << t.heldFor;
+        EXPECT_FALSE(c.fs.FileExists(kMarker));
+        const std::vector<std::wstring> expected =
+            t.stays
+                ? std::vector<std::wstring>{std::wstring(L"Could not delete file: ") + kInstaller}
+                : std::vector<std::wstring>{};
+        EXPECT_EQ(c.dialogs.messages, expected) << t.heldFor;
+    }
 }
 
 TEST(TempInstaller, AMarkerThatStaysIsReportedUnlessCtrlIsHeld) {
