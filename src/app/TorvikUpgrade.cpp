@@ -3,8 +3,8 @@
 #include <cassert>
 #include <thread>
 
-#include "common/PathUtils.h"
 #include "common/ProcessFlags.h"
+#include "common/WorkerThreads.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32WinHttp.h"
@@ -24,6 +24,7 @@ wchar_t LocaleChar(LCTYPE type, wchar_t fallback) {
 // fails harmlessly once that window is gone.
 void StartCheckUpdatesThread(std::wstring upgradeUrl, std::wstring version, HWND mainWindow) {
     std::thread([upgradeUrl = std::move(upgradeUrl), version = std::move(version), mainWindow] {
+        const WorkerThreadName name(L"TThreadCheckUpdates");
         win32::Win32WinHttpTransport transport;
         win32::Win32AnsiCodePage ansi;
         win32::Win32FileSystem files;
@@ -48,11 +49,6 @@ void StartCheckUpdatesThread(std::wstring upgradeUrl, std::wstring version, HWND
 } // namespace
 
 TTorvikUpgrade::TTorvikUpgrade(Services services) : services_(std::move(services)) {}
-
-TTorvikUpgrade::~TTorvikUpgrade() {
-    window_.reset();
-    http_.reset();
-}
 
 void TTorvikUpgrade::Execute(HWND parent, bool forceShow, const std::wstring& responseStr) {
     assert(!UpgradeUrl.empty());
@@ -104,10 +100,6 @@ void TTorvikUpgrade::Loaded(HWND mainWindow) {
         return;
     }
     StartCheckUpdatesThread(UpgradeUrl, services_.version, mainWindow);
-}
-
-UpgradeWindow* TTorvikUpgrade::Window() const {
-    return window_ && window_->Exists() ? window_.get() : nullptr;
 }
 
 } // namespace torvik::app

@@ -34,7 +34,6 @@ public:
     };
 
     explicit TTorvikUpgrade(Services services);
-    ~TTorvikUpgrade();
 
     std::wstring UpgradeUrl;  // the service host + "CheckUpdates.aspx?app=torvik_updater"
     std::wstring WindowTitle; // the program's name for the window's title line
@@ -47,9 +46,6 @@ public:
     // Starts the background check (not under a debugger); its offer comes
     // to mainWindow as kWmUpgradeOffer.
     void Loaded(HWND mainWindow);
-
-    // The window of the last check, if it still exists (for tests).
-    UpgradeWindow* Window() const;
 
 private:
     Services services_;

@@ -31,10 +31,6 @@ public:
     bool Exists() const { return Handle() != nullptr; }
 
     UpgradeFlow& Flow() { return flow_; }
-    // For tests and the end-to-end driver.
-    HWND StatusLabel() const { return status_.Handle(); }
-    HWND DownloadButton() const { return download_.Handle(); }
-    HWND InstallButton() const { return install_.Handle(); }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
