@@ -27,11 +27,29 @@ bool SameHost(const std::wstring& downloadUrl, const std::wstring& checkUrl) {
     return download && check && !check->host.empty() && SameTextAscii(download->host, check->host);
 }
 
+// A name the download can be saved under inside the temporary folder and
+// nowhere else.
+bool IsPlainFileName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name == L".." || name.back() == L'.' ||
+        name.back() == L' ') {
+        return false;
+    }
+    for (const wchar_t c : name) {
+        if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 UpgradeRefusal CheckUpgradeOffer(const UpgradeReply& reply, const std::wstring& checkUrl) {
     if (!SameHost(reply.url, checkUrl)) {
         return UpgradeRefusal::ForeignHost;
+    }
+    if (!IsPlainFileName(GetFileNameFromUrl(reply.url))) {
+        return UpgradeRefusal::UnsafeFileName;
     }
     if (!IsHexDigest(reply.sha256)) {
         return UpgradeRefusal::NoDigest;
@@ -60,6 +78,9 @@ std::wstring UpgradeRefusalMessage(UpgradeRefusal refusal) {
         return L"";
     case UpgradeRefusal::ForeignHost:
         return L"The update is offered from another server than the update service.\r\n"
+               L"It has not been downloaded and nothing has been installed.";
+    case UpgradeRefusal::UnsafeFileName:
+        return L"The update service named no usable file for the update.\r\n"
                L"It has not been downloaded and nothing has been installed.";
     case UpgradeRefusal::NoDigest:
         return L"The update service did not send a checksum for the update, so it cannot be "

@@ -11,13 +11,16 @@ namespace torvik {
 enum class UpgradeRefusal {
     None,
     ForeignHost,    // the download address names another host, or none
+    UnsafeFileName, // its last part is no plain file name ("..\x.exe", "a?b")
     NoDigest,       // the reply carries no well-formed "[sha256]"
     SizeMismatch,   // the bytes received are not "[size]" bytes
     DigestMismatch, // their SHA-256 is not the announced one
 };
 
 // Before downloading: the address's host against the check address's host
-// (letter case ignored), and the presence of a 64-digit hexadecimal digest.
+// (letter case ignored), the file name it ends in (GetFileNameFromUrl: no
+// folder parts, nothing Windows refuses in a name), and the presence of a
+// 64-digit hexadecimal digest.
 UpgradeRefusal CheckUpgradeOffer(const UpgradeReply& reply, const std::wstring& checkUrl);
 
 // After downloading: the offer's checks, then the size and the digest of

@@ -163,11 +163,9 @@ bool UpgradeFlow::KeepDownload(const std::string& bytes) {
         view_.ShowPage(UpgradePage::Status);
         return false;
     }
-    const std::wstring name = GetFileNameFromUrl(reply_.url);
-    if (name.empty()) {
-        throw TorvikError(L"The download address names no file: " + reply_.url);
-    }
-    newFilename_ = services_.inTemp(name);
+    // Verified above to be a plain file name: the download stays in the
+    // temporary folder.
+    newFilename_ = services_.inTemp(GetFileNameFromUrl(reply_.url));
     services_.fs.ForceDirectories(ExtractFilePath(newFilename_));
     if (!services_.fs.WriteFileAtomic(newFilename_, bytes)) {
         throw TorvikError(L"Could not write file: " + newFilename_);
