@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The input itself as the download: passes only with its own size and digest.
     const auto verdict = torvik::VerifyUpgradeDownload(reply, kCheckUrl, bytes);
-    const bool described = reply.size == static_cast<int32_t>(size) &&
-                           torvik::SameTextAscii(reply.sha256,
-                                                 torvik::WidenAscii(torvik::Sha256Hex(bytes)));
+    const bool described =
+        reply.size == static_cast<int32_t>(size) &&
+        torvik::SameTextAscii(reply.sha256, torvik::WidenAscii(torvik::Sha256Hex(bytes)));
     if (verdict == torvik::UpgradeRefusal::None && !described) {
         std::abort();
     }
