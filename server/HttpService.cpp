@@ -10,6 +10,7 @@
 #include "server/ProgramPageId.h"
 #include "server/Receivers.h"
 #include "server/ReplyText.h"
+#include "server/UpgradeOffer.h"
 
 namespace torvik::server {
 namespace {
@@ -190,6 +191,25 @@ void HttpService::Configure(httplib::Server& server) {
                                                          std::chrono::system_clock::now()),
                                          kTextType);
                 });
+    server.Get(SitePathPattern("CheckUpdates.aspx"),
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   response.set_content(UpgradeCheckReply(storage_, request.get_param_value("app"),
+                                                          request.get_header_value("Host")),
+                                        kTextType);
+               });
+    server.Get(SitePathPattern(std::string(kBuildsFolder)) + "([A-Za-z0-9._\\-]{1,50})",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   auto bytes = storage_.LoadBuildFile(request.matches[1].str());
+                   if (!bytes) {
+                       response.status = 404;
+                       response.set_content(ErrorReply("no such build"), kTextType);
+                       return;
+                   }
+                   if (options_.corruptBuilds && !bytes->empty()) {
+                       (*bytes)[bytes->size() / 2] ^= 1;
+                   }
+                   response.set_content(std::move(*bytes), "application/octet-stream");
+               });
     // For load balancers and benchmarks: answers without touching the data.
     server.Get(SitePathPattern("health"), [](const httplib::Request&, httplib::Response& response) {
         response.set_content("ok", kTextType);

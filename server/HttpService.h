@@ -35,6 +35,9 @@ struct ServiceOptions {
     // client's waiting, cancelling and responsiveness can be tested against
     // a slow service. Zero in production.
     std::chrono::milliseconds replyDelay{0};
+    // Changes one byte of every build served, so that a client's refusal
+    // of a damaged download can be tested. Off in production.
+    bool corruptBuilds = false;
     // The work of the account passwords' hashes; tests lower it.
     PasswordCost passwordCost = PasswordCost::Interactive();
     // The clock of the failed logins' count; tests move it on by hand.

@@ -253,6 +253,23 @@ CREATE TABLE feedback (
 );
 PRAGMA user_version = 7;
 )sql",
+    // The builds of the program offered for the self-upgrade, as
+    // `torvik-service publish` registers them; the row with the highest id
+    // (published last) is the one offered. The bytes are kept in the
+    // database so that every service instance can serve them.
+    R"sql(
+CREATE TABLE builds (
+    id           INTEGER PRIMARY KEY,
+    file_name    TEXT NOT NULL UNIQUE CHECK (file_name <> ''),
+    version      TEXT NOT NULL CHECK (version <> ''),
+    size         INTEGER NOT NULL,
+    sha256       TEXT NOT NULL,
+    notes        TEXT NOT NULL,
+    published_at TEXT NOT NULL,
+    content      BLOB NOT NULL
+);
+PRAGMA user_version = 8;
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));

@@ -64,6 +64,9 @@ namespace torvik::server {
 //               input_date, updated_date: the download site's list.
 //   site_links  (name_key, exe_key) primary key, site_id unique: the
 //               entry each catalogue program is linked to.
+//   builds      id primary key (the highest is offered), file_name unique,
+//               version, size, sha256, notes, published_at, content: the
+//               program's own builds for the self-upgrade (schema 8).
 // Lists are loaded in key order. Dates are "yyyy-mm-dd hh:nn:ss", UTC.
 class SqliteStorage : public Storage {
 public:
@@ -128,6 +131,10 @@ public:
     void SaveCrashReport(const CrashReport& report) override;
     void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const override;
     void SaveFeedback(const Feedback& feedback) override;
+    // The builds (SqliteBuilds.cpp).
+    void PublishBuild(const PublishedBuild& build, const std::string& bytes) override;
+    std::optional<PublishedBuild> LatestBuild() const override;
+    std::optional<std::string> LoadBuildFile(const std::string& fileName) const override;
     void ForEachFeedback(const std::function<void(const Feedback&)>& each) const override;
     void SaveContribution(const std::optional<Note>& note,
                           const std::optional<UrlSubmission>& urls) override;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "server/Builds.h"
+
 namespace torvik::server {
 
 // Texts are UTF-8. A program is keyed by its lower-cased (ASCII letters
@@ -185,9 +187,9 @@ struct Feedback {
 // The service's data. Every write is one transaction: all or nothing, and a
 // failed write (a full disk, a constraint) leaves the data as it was and
 // throws StorageError. Implementations are safe to call from several threads.
-class Storage {
+class Storage : public Builds {
 public:
-    virtual ~Storage() = default;
+    ~Storage() override = default;
 
     // Adds the entries to the catalogue, replacing those with the same keys.
     virtual void ImportCatalogue(const std::vector<CatalogueEntry>& entries) = 0;

@@ -1,15 +1,20 @@
 // torvik-service: the version-check service and its catalogue.
 //
 //   torvik-service serve --data DIR [--listen 127.0.0.1:1245] [--reply-delay-ms N]
+//                        [--corrupt-builds]
 //   torvik-service seed-demo --data DIR [--community]
 //   torvik-service import --data DIR FILE
 //   torvik-service import-hippo --data DIR FILE
 //   torvik-service user --data DIR NAME [--moderator] [--installation ID]
+//   torvik-service publish --data DIR FILE --version V [--notes FILE]
 #include <httplib.h>
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "server/CatalogueFile.h"
@@ -17,9 +22,10 @@
 #include "server/CommunityService.h"
 #include "server/DemoCatalogue.h"
 #include "server/HttpService.h"
-#include "server/SiteListFile.h"
 #include "server/ReceivedListing.h"
+#include "server/SiteListFile.h"
 #include "server/SqliteStorage.h"
+#include "server/UpgradeOffer.h"
 
 namespace {
 
@@ -48,7 +54,8 @@ bool ParseListen(const std::string& text, Address& address) {
     }
 }
 
-int Serve(const std::string& dataDir, const std::string& listen, int replyDelayMs) {
+int Serve(const std::string& dataDir, const std::string& listen, int replyDelayMs,
+          bool corruptBuilds) {
     Address address;
     if (!ParseListen(listen, address)) {
         std::fprintf(stderr, "--listen wants HOST:PORT, for example 127.0.0.1:1245\n");
@@ -67,6 +74,7 @@ int Serve(const std::string& dataDir, const std::string& listen, int replyDelayM
     CommunityService community(*storage, checks);
     ServiceOptions options;
     options.replyDelay = std::chrono::milliseconds(replyDelayMs);
+    options.corruptBuilds = corruptBuilds;
     HttpService service(checks, community, *storage, options);
     httplib::Server server;
     service.Configure(server);
@@ -89,6 +97,28 @@ int Serve(const std::string& dataDir, const std::string& listen, int replyDelayM
     return 0;
 }
 
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return bytes.str();
+}
+
+void Publish(Storage& storage, const std::string& file, const std::string& version,
+             const std::string& notesFile) {
+    const std::string bytes = FileBytes(file);
+    const PublishedBuild build =
+        NewPublishedBuild(version, std::filesystem::path(file).filename().string(), bytes,
+                          notesFile.empty() ? std::string() : FileBytes(notesFile));
+    storage.PublishBuild(build, bytes);
+    std::printf("published %s (%s, %lld bytes, sha256 %s) as the offered build\n",
+                build.fileName.c_str(), build.version.c_str(), static_cast<long long>(build.size),
+                build.sha256.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +137,10 @@ int main(int argc, char** argv) {
                      "many milliseconds")
         ->check(CLI::Range(0, 600000))
         ->capture_default_str();
+
+    bool corruptBuilds = false;
+    serve->add_flag("--corrupt-builds", corruptBuilds,
+                    "For tests of clients: change one byte of every build served");
 
     auto* seed = app.add_subcommand("seed-demo", "Add the demo catalogue");
     seed->add_option("--data", dataDir, "Folder of the database")->required();
@@ -136,10 +170,21 @@ int main(int argc, char** argv) {
     auto* feedback = app.add_subcommand("feedback", "List the feedback received, oldest first");
     feedback->add_option("--data", dataDir, "Folder of the database")->required();
 
+    std::string version, notes;
+    auto* publish = app.add_subcommand(
+        "publish", "Offer a build of the program for the self-upgrade (CheckUpdates.aspx)");
+    publish->add_option("--data", dataDir, "Folder of the database")->required();
+    publish->add_option("file", file, "The build's file; its name ends the download address")
+        ->required()
+        ->check(CLI::ExistingFile);
+    publish->add_option("--version", version, "Its version text, 2.1.0 build:346 or 2.1.0.346")
+        ->required();
+    publish->add_option("--notes", notes, "A text file of release notes")->check(CLI::ExistingFile);
+
     CLI11_PARSE(app, argc, argv);
     try {
         if (serve->parsed()) {
-            return Serve(dataDir, listen, replyDelayMs);
+            return Serve(dataDir, listen, replyDelayMs, corruptBuilds);
         }
         auto storage = SqliteStorage::Open(dataDir);
         if (seed->parsed()) {
@@ -168,6 +213,8 @@ int main(int argc, char** argv) {
             std::fputs(CrashReportsListing(*storage).c_str(), stdout);
         } else if (feedback->parsed()) {
             std::fputs(FeedbackListing(*storage).c_str(), stdout);
+        } else if (publish->parsed()) {
+            Publish(*storage, file, version, notes);
         }
         return 0;
     } catch (const std::exception& e) {

@@ -57,8 +57,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             SendCrashReportsBeside(ServiceUrl());
             ApplySwitches();
             NavigateHomePage();
+            upgrade_->UpgradeUrl = UpgradeCheckUrl(ServiceUrl());
+            upgrade_->Loaded(Handle());
         }
         break;
+    case TTorvikUpgrade::kWmUpgradeOffer:
+        upgrade_->Execute(Handle(), true, *reinterpret_cast<const std::wstring*>(lParam));
+        return 0;
     case kWmShowSelf:
         WM_ShowSelf();
         return 0;
@@ -89,6 +94,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         SyncIcons();
         return 0;
     case WM_DESTROY:
+        // The background upgrade check offers nothing to a window that went.
+        ShutdownSignal = true;
         // The icon worker stops before the list that asks it goes.
         icons_.reset();
         ::PostQuitMessage(0);
@@ -161,6 +168,7 @@ void MainWindow::FormCreate() {
     CreateCommunity();
     CreateIcons();
     CreateFlow();
+    CreateUpgrade();
     try {
         inventory_->Cache.LoadCachedLibrary();
     } catch (...) {

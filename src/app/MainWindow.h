@@ -19,6 +19,7 @@
 #include "app/ProgramListView.h"
 #include "app/ShellIconCache.h"
 #include "app/Splitter.h"
+#include "app/TorvikUpgrade.h"
 #include "app/WebPage.h"
 #include "app/Window.h"
 #include "app/WindowSettings.h"
@@ -201,6 +202,8 @@ private:
     // The Help menu's modal windows (MainWindowSupport.cpp).
     void ShowFeedbackWindow();
     void ShowAboutWindow();
+    // The self-upgrade component (MainWindowSupport.cpp).
+    void CreateUpgrade();
     void CloseSettingsPanel();
     void AddCustomProgram();
     void ShowCustomSearchResult(bool visible);
@@ -319,6 +322,7 @@ private:
     std::unique_ptr<TIEHttp> http_;
     std::unique_ptr<IEHttpTransport> transport_;
     std::unique_ptr<CheckFlow> check_;
+    std::unique_ptr<TTorvikUpgrade> upgrade_;
 };
 
 } // namespace torvik::app

@@ -49,7 +49,7 @@ void MainWindow::CreateMainMenu() {
         bar, MF_POPUP,
         reinterpret_cast<UINT_PTR>(PopupOf({{kMenuFeedback, L"Feedback", true},
                                             {kMenuSupportForums, L"Support forums", true},
-                                            {kMenuCheckForUpdates, L"Check for Updates...", false},
+                                            {kMenuCheckForUpdates, L"Check for Updates...", true},
                                             {kMenuAbout, L"About", true}})),
         L"&Help");
     ::SetMenu(Handle(), bar);
@@ -98,6 +98,10 @@ bool MainWindow::OnMenuCommand(UINT command) {
         return true;
     case kMenuAbout:
         ShowAboutWindow();
+        return true;
+    case kMenuCheckForUpdates:
+        upgrade_->UpgradeUrl = UpgradeCheckUrl(ServiceUrl());
+        upgrade_->Execute(Handle(), true, L"");
         return true;
     case kMenuSupportForums:
         shell_.ShellExecW(SitePage(L"ForumThreads.aspx?AppId=14"), L"", L"");

@@ -9,9 +9,14 @@
 #include "inventory/ExeDetails.h"
 #include "inventory/FileDates.h"
 #include "inventory/PeHeader.h"
+#include "inventory/ShellOperations.h"
+#include "inventory/Startup.h"
+#include "platform/win32/Win32ShellLinks.h"
+#include "platform/win32/Win32System.h"
 #include "protocol/Multipart.h"
 #include "service/Endpoints.h"
 #include "service/IEHttpTransport.h"
+#include "support/TempInstaller.h"
 
 namespace torvik::app {
 namespace {
@@ -44,6 +49,27 @@ void MainWindow::ShowFeedbackWindow() {
     if (window.Create(Handle())) {
         window.ShowModal(Handle());
     }
+}
+
+void MainWindow::CreateUpgrade() {
+    const std::wstring exe = RunningExecutable();
+    const AppFolders& folders = services_.folders;
+    upgrade_ = std::make_unique<TTorvikUpgrade>(TTorvikUpgrade::Services{
+        services_.fs, folders, internet_, inventory_->Ansi, [this] { WaitLoopTurn(); },
+        [&folders](const std::wstring& file, const std::wstring& parameters,
+                   const std::wstring& folder) {
+            const win32::Win32ShellLinks links;
+            const win32::Win32OsVersion os;
+            ShellOperations(folders, links, os).ShellExecW(file, parameters, folder);
+        },
+        [this] {
+            // The new build takes over: this copy goes without delay.
+            ::SendMessageW(Handle(), WM_CLOSE, 0, 0);
+            ::PostQuitMessage(0);
+        },
+        GetEXEversion(inventory_->Versions, exe),
+        TempInstallerMarkerPath(folders, FileNamePart(exe))});
+    upgrade_->WindowTitle = kAppTitle;
 }
 
 void MainWindow::ShowAboutWindow() {

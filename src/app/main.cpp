@@ -20,6 +20,8 @@
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32VersionInfo.h"
+#include "protocol/Multipart.h"
+#include "support/TempInstaller.h"
 
 using namespace torvik;
 
@@ -75,6 +77,18 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         ::CoInitialize(nullptr);
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
         ::InitCommonControlsEx(&controls);
+    };
+    steps.removeUpgradeLeftovers = [&] {
+        wchar_t exe[MAX_PATH] = {};
+        ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        ThreadSleeper sleeper;
+        DeleteTempInstaller({fs, dialogs, sleeper,
+                             [](const std::wstring& path) {
+                                 return ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL) !=
+                                        FALSE;
+                             },
+                             [] { return ::GetKeyState(VK_CONTROL) < 0; }},
+                            TempInstallerMarkerPath(folders, FileNamePart(exe)));
     };
     InstallationParameters installation;
     steps.setInstallationParameters = [&](const std::wstring& defaultFolder,

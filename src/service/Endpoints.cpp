@@ -44,4 +44,8 @@ std::wstring ServiceUrlAfterSwitches(const std::wstring& url, bool localUrl1, bo
     return url;
 }
 
+std::wstring UpgradeCheckUrl(const std::wstring& serviceUrl) {
+    return PageBesideService(serviceUrl, kUpgradeCheckPath);
+}
+
 } // namespace torvik

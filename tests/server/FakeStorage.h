@@ -286,6 +286,31 @@ public:
         }
     }
 
+    void PublishBuild(const PublishedBuild& build, const std::string& bytes) override {
+        std::lock_guard lock(mutex_);
+        if (failWrites) {
+            throw StorageError("the disk is full");
+        }
+        std::erase_if(builds_, [&](const auto& b) { return b.first.fileName == build.fileName; });
+        builds_.emplace_back(build, bytes);
+    }
+    std::optional<PublishedBuild> LatestBuild() const override {
+        std::lock_guard lock(mutex_);
+        if (builds_.empty()) {
+            return std::nullopt;
+        }
+        return builds_.back().first;
+    }
+    std::optional<std::string> LoadBuildFile(const std::string& fileName) const override {
+        std::lock_guard lock(mutex_);
+        for (const auto& [build, bytes] : builds_) {
+            if (build.fileName == fileName) {
+                return bytes;
+            }
+        }
+        return std::nullopt;
+    }
+
     // The lists, without dates, as simply as they can be had.
     std::vector<ListedProgram> ListCatalogue(const std::string& filter) const override {
         std::lock_guard lock(mutex_);
@@ -443,6 +468,7 @@ private:
     std::map<std::string, std::string> links_;  // site ids by program key
     std::vector<CrashReport> crashReports_;
     std::vector<Feedback> feedback_;
+    std::vector<std::pair<PublishedBuild, std::string>> builds_; // in order of publishing
 };
 
 } // namespace torvik::server::testing

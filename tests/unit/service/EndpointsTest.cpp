@@ -46,5 +46,12 @@ TEST(Endpoints, PagesBesideTheServiceComeFromItsFolder) {
     }
 }
 
+TEST(Endpoints, TheUpgradeCheckIsOnTheServicesHost) {
+    EXPECT_EQ(UpgradeCheckUrl(kLocalServiceUrl2),
+              L"http://127.0.0.1:1245/CheckUpdates.aspx?app=torvik_updater");
+    EXPECT_EQ(UpgradeCheckUrl(L"http://updates.example.org:8080/svc/versionchecker.aspx"),
+              L"http://updates.example.org:8080/svc/CheckUpdates.aspx?app=torvik_updater");
+}
+
 } // namespace
 } // namespace torvik

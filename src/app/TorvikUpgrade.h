@@ -1,0 +1,58 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/UpgradeWindow.h"
+#include "inventory/AppFolders.h"
+#include "platform/AnsiCodePage.h"
+#include "platform/InternetApi.h"
+#include "ui/IEHttpUpgrade.h"
+
+namespace torvik::app {
+
+// The self-upgrade component of the main window: the check on demand in a
+// "Live Update" window, and the background check shortly after start.
+class TTorvikUpgrade {
+public:
+    // The main window's message that carries the background check's offer
+    // (lParam: the reply text); sent, so the check waits for its handling.
+    static constexpr UINT kWmUpgradeOffer = WM_APP + 20;
+
+    struct Services {
+        FileSystem& fs;
+        const AppFolders& folders;
+        InternetApi& internet;
+        const AnsiCodePage& ansi;
+        std::function<void()> processMessages; // while a request of the window runs
+        // Starts a file through the shell (file, parameters, working folder).
+        std::function<void(const std::wstring&, const std::wstring&, const std::wstring&)>
+            shellExecute;
+        std::function<void()> exitProgram;
+        std::wstring version;    // of the running executable
+        std::wstring markerPath; // the temp-installer marker
+    };
+
+    explicit TTorvikUpgrade(Services services);
+
+    std::wstring UpgradeUrl;  // the service host + "CheckUpdates.aspx?app=torvik_updater"
+    std::wstring WindowTitle; // the program's name for the window's title line
+    bool NewVersionFound = false;
+
+    // Runs a check in a new window owned by parent. A reply fetched before
+    // is used instead of a request. While a download of an earlier window
+    // runs, that window comes to the front instead.
+    void Execute(HWND parent, bool forceShow, const std::wstring& responseStr);
+    // Starts the background check (not under a debugger); its offer comes
+    // to mainWindow as kWmUpgradeOffer.
+    void Loaded(HWND mainWindow);
+
+private:
+    Services services_;
+    ThreadSleeper sleeper_;
+    // Declared before the window, which uses it.
+    std::unique_ptr<IEHttpUpgrade> http_;
+    std::unique_ptr<UpgradeWindow> window_;
+};
+
+} // namespace torvik::app

@@ -1,0 +1,98 @@
+#include "support/UpgradeVerification.h"
+
+#include "common/Text.h"
+#include "protocol/Sha256.h"
+#include "protocol/UrlParts.h"
+
+namespace torvik {
+namespace {
+
+bool IsHexDigest(const std::wstring& text) {
+    if (text.size() != 64) {
+        return false;
+    }
+    for (const wchar_t c : text) {
+        const bool hex =
+            (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+        if (!hex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SameHost(const std::wstring& downloadUrl, const std::wstring& checkUrl) {
+    const auto download = CrackUrl(downloadUrl);
+    const auto check = CrackUrl(WithDefaultScheme(checkUrl));
+    return download && check && !check->host.empty() && SameTextAscii(download->host, check->host);
+}
+
+// A name the download can be saved under inside the temporary folder and
+// nowhere else.
+bool IsPlainFileName(const std::wstring& name) {
+    if (name.empty() || name == L"." || name == L".." || name.back() == L'.' ||
+        name.back() == L' ') {
+        return false;
+    }
+    for (const wchar_t c : name) {
+        if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+UpgradeRefusal CheckUpgradeOffer(const UpgradeReply& reply, const std::wstring& checkUrl) {
+    if (!SameHost(reply.url, checkUrl)) {
+        return UpgradeRefusal::ForeignHost;
+    }
+    if (!IsPlainFileName(GetFileNameFromUrl(reply.url))) {
+        return UpgradeRefusal::UnsafeFileName;
+    }
+    if (!IsHexDigest(reply.sha256)) {
+        return UpgradeRefusal::NoDigest;
+    }
+    return UpgradeRefusal::None;
+}
+
+UpgradeRefusal VerifyUpgradeDownload(const UpgradeReply& reply, const std::wstring& checkUrl,
+                                     const std::string& bytes) {
+    if (const UpgradeRefusal offer = CheckUpgradeOffer(reply, checkUrl);
+        offer != UpgradeRefusal::None) {
+        return offer;
+    }
+    if (reply.size < 0 || bytes.size() != static_cast<size_t>(reply.size)) {
+        return UpgradeRefusal::SizeMismatch;
+    }
+    if (!SameTextAscii(WidenAscii(Sha256Hex(bytes)), reply.sha256)) {
+        return UpgradeRefusal::DigestMismatch;
+    }
+    return UpgradeRefusal::None;
+}
+
+std::wstring UpgradeRefusalMessage(UpgradeRefusal refusal) {
+    switch (refusal) {
+    case UpgradeRefusal::None:
+        return L"";
+    case UpgradeRefusal::ForeignHost:
+        return L"The update is offered from another server than the update service.\r\n"
+               L"It has not been downloaded and nothing has been installed.";
+    case UpgradeRefusal::UnsafeFileName:
+        return L"The update service named no usable file for the update.\r\n"
+               L"It has not been downloaded and nothing has been installed.";
+    case UpgradeRefusal::NoDigest:
+        return L"The update service did not send a checksum for the update, so it cannot be "
+               L"verified.\r\nNothing has been installed.";
+    case UpgradeRefusal::SizeMismatch:
+        return L"The downloaded update does not have the size the update service announced: "
+               L"it is damaged or has been changed.\r\nNothing has been installed.";
+    case UpgradeRefusal::DigestMismatch:
+        return L"The downloaded update does not match the checksum the update service "
+               L"announced: it is damaged or has been changed.\r\nNothing has been installed.";
+    }
+    return L"";
+}
+
+} // namespace torvik
