@@ -1,9 +1,12 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "app/Controls.h"
 #include "app/LinkLabel.h"
 #include "app/Window.h"
+#include "inventory/WorkerThread.h"
+#include "platform/win32/UniqueHandle.h"
 
 namespace torvik::app {
 
@@ -23,7 +26,8 @@ struct AboutFacts {
 // "About Torvik Updater": title, copyright line, version and dates, user,
 // the web address and "Close" (also Esc), centred on the screen. Ctrl+S
 // opens the settings folder; Ctrl+B raises "bug report test", which goes to
-// the crash report like any failure in a window.
+// the crash report like any failure in a window; Ctrl+T raises its worker
+// thread form in a TThreadBugReportTest, reported like any worker's failure.
 class AboutWindow : public Window {
 public:
     explicit AboutWindow(AboutFacts facts) : facts_(std::move(facts)) {}
@@ -33,6 +37,7 @@ public:
     HWND VersionLabel() const { return version_.Handle(); }
     HWND UserLabel() const { return user_.Handle(); }
     HWND CopyrightLabel() const { return copyright_.Handle(); }
+    HWND Logo() const { return logo_; }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -43,6 +48,10 @@ private:
     Label title_, copyright_, version_, user_;
     LinkLabel website_;
     Button close_;
+    HWND logo_ = nullptr;
+    win32::UniqueBitmap logoBitmap_;
+    // The last Ctrl+T's thread; waited for when the window goes.
+    std::unique_ptr<WorkerThread> bugReportWorker_;
 };
 
 inline constexpr wchar_t kAboutCaption[] = L"About Torvik Updater";

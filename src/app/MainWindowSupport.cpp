@@ -6,6 +6,7 @@
 #include "app/AboutWindow.h"
 #include "app/FeedbackWindow.h"
 #include "app/MainWindow.h"
+#include "common/DiagnosticLog.h"
 #include "inventory/ExeDetails.h"
 #include "inventory/FileDates.h"
 #include "inventory/PeHeader.h"
@@ -42,6 +43,7 @@ void MainWindow::ShowFeedbackWindow() {
                           {L"", WindowsUserName(), L"", L"",
                            GetEXEversion(inventory_->Versions, exe), FileNamePart(exe)});
     if (window.Create(Handle())) {
+        NoteDiagnostic(L"Feedback window shown");
         window.ShowModal(Handle());
     }
 }
@@ -55,6 +57,7 @@ void MainWindow::ShowAboutWindow() {
          FileModifiedDatetime(services_.fs, inventory_->Zone, exe), WindowsUserName(),
          ::IsUserAnAdmin() != FALSE, now.wYear, services_.folders.AppSettingsPath(), SiteRoot()});
     if (window.Create(Handle())) {
+        NoteDiagnostic(L"About window shown");
         window.ShowModal(Handle());
     }
 }

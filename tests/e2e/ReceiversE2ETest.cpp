@@ -1,12 +1,14 @@
-// The crash report and the feedback against torvik-service on
-// 127.0.0.1:1245 ("/local_url2"): Ctrl+B on the about window, and the
-// feedback window's thank-you page and refusal (1); with the service
-// stopped, message (3). tests/e2e/with-receivers starts and stops the
-// service around the groups and then reads what it stored.
+// The crash report and the feedback against torvik-service on 127.0.0.1,
+// whose address (TORVIK_SERVICE_URL) goes into the program's settings:
+// Ctrl+B on the about window, Ctrl+T there (a failure in a worker thread),
+// and the feedback window's thank-you page and refusal (1); with the
+// service stopped, message (3). tests/e2e/with-receivers starts and stops
+// the service around the groups and then reads what it stored.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -29,9 +31,13 @@ class ReceiversE2E : public ::testing::Test {
 protected:
     // The program with its reports and feedback going to the local service.
     HWND Start() {
+        const char* url = std::getenv("TORVIK_SERVICE_URL");
+        EXPECT_NE(url, nullptr) << "run through tests/e2e/with-receivers (CTest receivers_e2e)";
+        const std::string settings = std::string(kNoAutoCheckNoWarning) +
+                                     "[edServiceURL.Text]\r\n>" + (url ? url : "") + "\r\n";
         const std::wstring exe = UpdaterExe();
-        EXPECT_TRUE(WriteSettings(exe, kNoAutoCheckNoWarning));
-        updater = std::make_unique<UpdaterProcess>(exe, L"/local_url2");
+        EXPECT_TRUE(WriteSettings(exe, settings));
+        updater = std::make_unique<UpdaterProcess>(exe, L"");
         EXPECT_TRUE(updater->Started());
         return updater->WaitForWindow();
     }
@@ -56,14 +62,29 @@ protected:
         return text;
     }
 
+    // The about window opened from the main window's menu.
+    HWND OpenAbout(HWND window) {
+        ::PostMessageW(window, WM_COMMAND, app::kMenuAbout, 0);
+        return WaitForTitled(updater->Id(), L"About Torvik Updater", kTimeoutMs);
+    }
+    // Closes the crash dialog with OK and the about window with Esc; false
+    // when either is still there afterwards.
+    static bool CloseBoth(HWND crash, HWND about) {
+        ::PostMessageW(crash, WM_COMMAND, IDOK, 0);
+        ::PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
+        for (int i = 0; i < 100 && (::IsWindow(crash) || ::IsWindow(about)); ++i) {
+            ::Sleep(50);
+        }
+        return !::IsWindow(crash) && !::IsWindow(about);
+    }
+
     std::unique_ptr<UpdaterProcess> updater;
 };
 
 TEST_F(ReceiversE2E, CtrlBOnTheAboutWindowReportsBugReportTestAndTheProgramGoesOn) {
     const HWND window = Start();
     ASSERT_NE(window, nullptr);
-    ::PostMessageW(window, WM_COMMAND, app::kMenuAbout, 0);
-    const HWND about = WaitForTitled(updater->Id(), L"About Torvik Updater", kTimeoutMs);
+    const HWND about = OpenAbout(window);
     ASSERT_NE(about, nullptr);
     wintest::SaveWindowShot(about, L"e2e_about");
 
@@ -74,13 +95,30 @@ TEST_F(ReceiversE2E, CtrlBOnTheAboutWindowReportsBugReportTestAndTheProgramGoesO
     EXPECT_TRUE(::IsWindow(about)) << "the about window stays open";
     EXPECT_TRUE(Answers(crash));
 
-    ::PostMessageW(crash, WM_COMMAND, IDOK, 0);
-    ::PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
-    for (int i = 0; i < 100 && (::IsWindow(crash) || ::IsWindow(about)); ++i) {
-        ::Sleep(50);
-    }
-    EXPECT_FALSE(::IsWindow(about));
+    EXPECT_TRUE(CloseBoth(crash, about));
     EXPECT_TRUE(Answers(window)) << "the program goes on running";
+}
+
+TEST_F(ReceiversE2E, CtrlTOnTheAboutWindowFailsInAWorkerThreadAndTheProgramGoesOn) {
+    const HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    const HWND about = OpenAbout(window);
+    ASSERT_NE(about, nullptr);
+
+    ::PostMessageW(about, app::kWmShortcutKey, 'T', 0);
+    const HWND crash = WaitForTitled(updater->Id(), L"TorvikExcept", kTimeoutMs);
+    ASSERT_NE(crash, nullptr) << "the crash dialog shows";
+    EXPECT_EQ(TextOf(ControlById(crash, 0xFFFF)), L"bug report test in a worker thread");
+    wintest::SaveWindowShot(crash, L"e2e_crash_dialog_worker");
+    EXPECT_TRUE(Answers(crash));
+    EXPECT_TRUE(Answers(window)) << "the main window answers meanwhile";
+
+    EXPECT_TRUE(CloseBoth(crash, about));
+    EXPECT_TRUE(Answers(window)) << "the program goes on running";
+    // The main window still works: the about window opens again.
+    const HWND again = OpenAbout(window);
+    ASSERT_NE(again, nullptr);
+    ::PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
 }
 
 TEST_F(ReceiversE2E, FeedbackTheServiceTakesShowsTheThankYouPage) {

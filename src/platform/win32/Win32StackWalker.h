@@ -18,6 +18,15 @@ public:
     // The stack a context describes, for the stack recorded when an
     // exception is raised (the context of the exception record).
     static std::vector<StackFrame> StackOfContext(HANDLE thread, const CONTEXT& context);
+
+    // The code addresses of the calling thread's stack, innermost first,
+    // without this function's frame and skip more, into out (at most
+    // capacity of them); the count. Allocates nothing, so that it may run
+    // while an exception is being raised. 0 when the calling thread is
+    // inside the walker already (a failure raised within it).
+    static size_t CurrentAddresses(int skip, uint64_t* out, size_t capacity);
+    // The frames of addresses taken earlier (their modules still loaded).
+    static std::vector<StackFrame> Describe(const uint64_t* addresses, size_t count);
 };
 
 } // namespace torvik::win32
