@@ -1,6 +1,5 @@
-// The crash report and the feedback against torvik-service on 127.0.0.1,
-// whose address (TORVIK_SERVICE_URL) goes into the program's settings:
-// Ctrl+B on the about window, Ctrl+T there (a failure in a worker thread),
+// The crash report and the feedback against torvik-service on
+// 127.0.0.1:1245 ("/local_url2"): Ctrl+B on the about window, Ctrl+T there (a failure in a worker thread),
 // and the feedback window's thank-you page and refusal (1); with the
 // service stopped, message (3). tests/e2e/with-receivers starts and stops
 // the service around the groups and then reads what it stored.
@@ -8,7 +7,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -31,13 +29,9 @@ class ReceiversE2E : public ::testing::Test {
 protected:
     // The program with its reports and feedback going to the local service.
     HWND Start() {
-        const char* url = std::getenv("TORVIK_SERVICE_URL");
-        EXPECT_NE(url, nullptr) << "run through tests/e2e/with-receivers (CTest receivers_e2e)";
-        const std::string settings = std::string(kNoAutoCheckNoWarning) +
-                                     "[edServiceURL.Text]\r\n>" + (url ? url : "") + "\r\n";
         const std::wstring exe = UpdaterExe();
-        EXPECT_TRUE(WriteSettings(exe, settings));
-        updater = std::make_unique<UpdaterProcess>(exe, L"");
+        EXPECT_TRUE(WriteSettings(exe, kNoAutoCheckNoWarning));
+        updater = std::make_unique<UpdaterProcess>(exe, L"/local_url2");
         EXPECT_TRUE(updater->Started());
         return updater->WaitForWindow();
     }

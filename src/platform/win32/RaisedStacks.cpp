@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <typeinfo>
@@ -42,6 +43,28 @@ const void* CurrentExceptionObject() {
     }
 }
 
+// The walk begins in this wrapper, and a walk without symbols may step over
+// the frame that called it: the stack is made to begin at the raising
+// function, whose return address the wrapper knows for certain.
+void StartAtThrow(ThrowRecord& record) {
+    auto& addresses = record.addresses;
+    const size_t kept = record.count;
+    size_t first = 0;
+    while (first < kept && first < 3 && addresses[first] != record.address) {
+        ++first;
+    }
+    if (first < kept && addresses[first] == record.address) {
+        std::copy(addresses.begin() + first, addresses.begin() + kept, addresses.begin());
+        record.count = kept - first;
+        return;
+    }
+    // Not found: the raising function's address in place of the wrapper's frame.
+    if (kept == 0) {
+        record.count = 1;
+    }
+    addresses[0] = record.address;
+}
+
 } // namespace
 
 std::optional<RaisedStack> RaisedStackOfCurrentException() {
@@ -72,9 +95,9 @@ extern "C" {
     last.object = object;
     last.type = type;
     last.address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-    // Without this function's own frame: the raising function comes first.
-    last.count = torvik::win32::Win32StackWalker::CurrentAddresses(1, last.addresses.data(),
+    last.count = torvik::win32::Win32StackWalker::CurrentAddresses(0, last.addresses.data(),
                                                                    last.addresses.size());
+    torvik::win32::StartAtThrow(last);
     __real___cxa_throw(object, type, destructor);
 }
 }

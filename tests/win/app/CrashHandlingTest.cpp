@@ -224,7 +224,10 @@ TEST_F(CrashHandlingTest, TheFailingStackIsTheOneWhereTheFailureWasRaised) {
         ASSERT_GT(report.size(), 4u);
         EXPECT_EQ(report[3], c.header);
         const std::vector<std::wstring> failing = Block(report, c.header);
-        EXPECT_TRUE(HasFrameIn(failing, RaiseDiskFull)) << JoinLines(failing);
+        ASSERT_FALSE(failing.empty());
+        EXPECT_TRUE(HasFrameIn({failing.front()}, RaiseDiskFull))
+            << "the raising function's frame comes first:\n"
+            << JoinLines(failing);
         // The address of the throw lies in the raising function as well.
         const auto addressLine = std::find_if(report.begin(), report.end(), [](const auto& line) {
             return line.rfind(L"Exception address: ", 0) == 0;
