@@ -1,8 +1,8 @@
 // The crash report and the feedback against torvik-service on
-// 127.0.0.1:1245 ("/local_url2"): Ctrl+B on the about window, Ctrl+T there (a failure in a worker thread),
-// and the feedback window's thank-you page and refusal (1); with the
-// service stopped, message (3). tests/e2e/with-receivers starts and stops
-// the service around the groups and then reads what it stored.
+// 127.0.0.1:1245 ("/local_url2"): Ctrl+B on the about window, Ctrl+T there (a failure in a worker
+// thread), and the feedback window's thank-you page and refusal (1); with the service stopped,
+// message (3). tests/e2e/with-receivers starts and stops the service around the groups and then
+// reads what it stored.
 #include <gtest/gtest.h>
 
 #include <windows.h>
