@@ -12,8 +12,8 @@
 namespace torvik::win32 {
 namespace {
 
-// As many frames as a report keeps.
-constexpr size_t kRecordedFrames = 64;
+// Nearly as many frames as a report keeps.
+constexpr size_t kRecordedFrames = Win32StackWalker::kMaxChainFrames;
 
 // The calling thread's last throw. Plain data, written without allocating:
 // the runtime is about to unwind.
@@ -43,9 +43,9 @@ const void* CurrentExceptionObject() {
     }
 }
 
-// The walk begins in this wrapper, and a walk without symbols may step over
-// the frame that called it: the stack is made to begin at the raising
-// function, whose return address the wrapper knows for certain.
+// The walk begins in this wrapper, and a walk along the frame pointers
+// steps over a frame that keeps none: the stack is made to begin at the
+// raising function, whose return address the wrapper knows for certain.
 void StartAtThrow(ThrowRecord& record) {
     auto& addresses = record.addresses;
     const size_t kept = record.count;
@@ -95,8 +95,8 @@ extern "C" {
     last.object = object;
     last.type = type;
     last.address = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
-    last.count = torvik::win32::Win32StackWalker::CurrentAddresses(0, last.addresses.data(),
-                                                                   last.addresses.size());
+    last.count = torvik::win32::Win32StackWalker::ChainAddresses(0, last.addresses.data(),
+                                                                 last.addresses.size());
     torvik::win32::StartAtThrow(last);
     __real___cxa_throw(object, type, destructor);
 }

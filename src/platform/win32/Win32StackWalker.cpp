@@ -2,6 +2,7 @@
 
 #include <dbghelp.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -53,7 +54,9 @@ StackFrame DescribeAddress(uint64_t address) {
     StackFrame frame;
     frame.address = address;
     HMODULE module = nullptr;
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+    // A null address would name the executable itself.
+    if (address != 0 &&
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(address)), &module)) {
         wchar_t path[MAX_PATH] = {};
@@ -151,6 +154,22 @@ size_t Win32StackWalker::CurrentAddresses(int skip, uint64_t* out, size_t capaci
     InitializeSymbols();
     // The walk starts in this function: it is left out with the frames asked.
     return WalkAddresses(GetCurrentThread(), context, skip + 1, out, capacity);
+}
+
+size_t Win32StackWalker::ChainAddresses(int skip, uint64_t* out, size_t capacity) {
+    // Older systems take at most 62 frames, skipped ones included.
+    void* frames[kMaxChainFrames] = {};
+    const DWORD wanted = static_cast<DWORD>(
+        std::min(capacity, kMaxChainFrames - std::min<size_t>(kMaxChainFrames, skip + 1)));
+    const WORD count =
+        RtlCaptureStackBackTrace(static_cast<DWORD>(skip + 1), wanted, frames, nullptr);
+    // The chain may end in a null return address: the walk ends there.
+    size_t kept = 0;
+    while (kept < count && frames[kept] != nullptr) {
+        out[kept] = reinterpret_cast<uintptr_t>(frames[kept]);
+        ++kept;
+    }
+    return kept;
 }
 
 std::vector<StackFrame> Win32StackWalker::Describe(const uint64_t* addresses, size_t count) {
