@@ -52,11 +52,18 @@ bool AboutWindow::Create(HWND owner) {
         !close_.Create(Handle(), L"Close", IDCANCEL, BS_DEFPUSHBUTTON)) {
         return false;
     }
-    Place(title_.Handle(), 16, 14, kClientWidth - 32, 20);
-    Place(copyright_.Handle(), 16, 40, kClientWidth - 32, 20);
-    Place(version_.Handle(), 16, 72, kClientWidth - 32, 54);
-    Place(user_.Handle(), 16, 134, kClientWidth - 32, 20);
-    Place(website_.Handle(), 16, 166, kClientWidth - 32, 20);
+    logoBitmap_.reset(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr), L"AboutLogo",
+                                                        IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+    logo_ = CreateChild(L"STATIC", kChildStyle | SS_BITMAP, Handle(), L"", 0);
+    ::SendMessageW(logo_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logoBitmap_.get()));
+    // The logo on the left, the texts beside it, the web address below both.
+    constexpr int kTextLeft = 96, kTextWidth = kClientWidth - kTextLeft - 16;
+    Place(logo_, 16, 16, 64, 64);
+    Place(title_.Handle(), kTextLeft, 14, kTextWidth, 20);
+    Place(copyright_.Handle(), kTextLeft, 40, kTextWidth, 20);
+    Place(version_.Handle(), kTextLeft, 72, kTextWidth, 54);
+    Place(user_.Handle(), kTextLeft, 134, kTextWidth, 20);
+    Place(website_.Handle(), 16, 172, kClientWidth - 32, 20);
     Place(close_.Handle(), kClientWidth - 100, kClientHeight - 40, 84, 28);
     website_.onClick = [this] {
         if (starts_.openAddress) {
@@ -83,6 +90,11 @@ LRESULT AboutWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case AboutKey::BugReportTest:
             // Handled as any failure inside a window: the crash report.
             throw TorvikError(kBugReportTest);
+        case AboutKey::WorkerBugReportTest:
+            // The thread ends at once: waiting for an earlier one is short.
+            bugReportWorker_ = std::make_unique<WorkerThread>(
+                [] { throw TorvikError(kWorkerBugReportTest); }, kBugReportTestThread);
+            return 1;
         case AboutKey::None:
             return 0;
         }

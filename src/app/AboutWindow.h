@@ -1,10 +1,13 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/Controls.h"
 #include "app/LinkLabel.h"
 #include "app/Window.h"
+#include "inventory/WorkerThread.h"
+#include "platform/win32/UniqueHandle.h"
 
 namespace torvik::app {
 
@@ -24,7 +27,8 @@ struct AboutFacts {
 // "About Torvik Updater": title, copyright line, version and dates, user,
 // the web address and "Close" (also Esc), centred on the screen. Ctrl+S
 // opens the settings folder; Ctrl+B raises "bug report test", which goes to
-// the crash report like any failure in a window.
+// the crash report like any failure in a window; Ctrl+T raises its worker
+// thread form in a TThreadBugReportTest, reported like any worker's failure.
 class AboutWindow : public Window {
 public:
     // How the window opens the web address and the settings folder; either
@@ -42,6 +46,7 @@ public:
     HWND UserLabel() const { return user_.Handle(); }
     HWND CopyrightLabel() const { return copyright_.Handle(); }
     HWND WebsiteLabel() const { return website_.Handle(); }
+    HWND Logo() const { return logo_; }
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -53,6 +58,10 @@ private:
     Label title_, copyright_, version_, user_;
     LinkLabel website_;
     Button close_;
+    HWND logo_ = nullptr;
+    win32::UniqueBitmap logoBitmap_;
+    // The last Ctrl+T's thread; waited for when the window goes.
+    std::unique_ptr<WorkerThread> bugReportWorker_;
 };
 
 inline constexpr wchar_t kAboutCaption[] = L"About Torvik Updater";

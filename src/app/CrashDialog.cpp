@@ -8,7 +8,8 @@ namespace torvik::app {
 namespace {
 
 constexpr int kWidth = 560, kHeight = 420, kMinWidth = 200, kSide = 90, kButtonsHeight = 40;
-constexpr int kIdCopy = 101, kIdOk = IDOK;
+constexpr int kPictureHeight = 90;
+constexpr int kIdCopy = 101, kIdWebsite = 102, kIdOk = IDOK;
 constexpr COLORREF kSideColour = RGB(139, 0, 0);
 constexpr int kMessageTextId = 0xFFFF;
 
@@ -50,7 +51,14 @@ bool CrashDialog::Create(const std::wstring& message, const std::wstring& detail
     }
     RunIfSet(onOpened);
     sideBrush_.reset(::CreateSolidBrush(kSideColour));
-    side_ = CreateChild(L"STATIC", kChildStyle | SS_CENTER, Handle(), L"\r\nTorvik\r\nSoftware", 0);
+    // The picture's own top-left colour fills the rest of its box: the
+    // panel's dark red.
+    pictureBitmap_.reset(static_cast<HBITMAP>(::LoadImageW(
+        ::GetModuleHandleW(nullptr), L"CrashSide", IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+    picture_ = CreateChild(L"STATIC", kChildStyle | SS_BITMAP | SS_CENTERIMAGE, Handle(), L"", 0);
+    ::SendMessageW(picture_, STM_SETIMAGE, IMAGE_BITMAP,
+                   reinterpret_cast<LPARAM>(pictureBitmap_.get()));
+    side_ = CreateChild(L"STATIC", kChildStyle | SS_CENTER, Handle(), L"Torvik\r\nSoftware", 0);
     // The message has the id of a message box's text, so that whatever reads
     // a failure from a box reads it here as well.
     text_ = CreateChild(L"EDIT", kChildStyle | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
@@ -65,9 +73,19 @@ bool CrashDialog::Create(const std::wstring& message, const std::wstring& detail
     ::SendMessageW(details_, WM_SETFONT, reinterpret_cast<WPARAM>(fixedFont_.get()), FALSE);
     copy_.onClick = [this] { CopyReportToClipboard(); };
     ok_.onClick = [this] { ::DestroyWindow(Handle()); };
+    website_.onClick = [this] {
+        if (openAddress) {
+            openAddress(website);
+        }
+    };
     if (!copy_.Create(Handle(), L"Copy", kIdCopy) ||
-        !ok_.Create(Handle(), L"&OK", kIdOk, BS_DEFPUSHBUTTON)) {
+        !ok_.Create(Handle(), L"&OK", kIdOk, BS_DEFPUSHBUTTON) ||
+        !website_.Create(Handle(), L"<x>" + website, kIdWebsite)) {
         return false;
+    }
+    if (hints_.Create(Handle())) {
+        hints_.Add(text_, L"Use Ctrl+C to copy the report to the clipboard");
+        hints_.Add(copy_.Handle(), L"Show or hide additional information");
     }
     RECT client{};
     ::GetClientRect(Handle(), &client);
@@ -88,9 +106,11 @@ void CrashDialog::CopyReportToClipboard() {
 
 void CrashDialog::OnSize(int width, int height) {
     const int left = kSide + 8, right = width - 8;
-    Place(side_, 0, 0, kSide, height);
+    Place(picture_, 0, 0, kSide, kPictureHeight);
+    Place(side_, 0, kPictureHeight, kSide, height - kPictureHeight);
     Place(text_, left, 8, right - left, 48);
     Place(details_, left, 64, right - left, height - 64 - kButtonsHeight);
+    Place(website_.Handle(), left, height - kButtonsHeight + 13, right - 184 - left, 18);
     Place(copy_.Handle(), right - 176, height - kButtonsHeight + 8, 80, 26);
     Place(ok_.Handle(), right - 88, height - kButtonsHeight + 8, 80, 26);
     ::InvalidateRect(Handle(), nullptr, TRUE);

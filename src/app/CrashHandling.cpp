@@ -3,12 +3,15 @@
 #include <cxxabi.h>
 
 #include <atomic>
+#include <cwchar>
 #include <exception>
 #include <thread>
 #include <typeinfo>
 
 #include "app/CrashSystemFacts.h"
+#include "common/DiagnosticLog.h"
 #include "common/WorkerThreads.h"
+#include "platform/win32/RaisedStacks.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32WinHttp.h"
@@ -51,6 +54,18 @@ std::atomic<CrashHandling*> errorRoute{nullptr};
 void RoutedError(const std::wstring& text) {
     if (CrashHandling* handling = errorRoute.load()) {
         handling->HandleCurrentException(text);
+    }
+}
+
+// Each line with the local time it was noted: "14:05:09.120 TThreadScan started".
+void RoutedDiagnostic(const std::wstring& line) {
+    if (CrashHandling* handling = errorRoute.load()) {
+        SYSTEMTIME now{};
+        ::GetLocalTime(&now);
+        wchar_t time[16];
+        std::swprintf(time, std::size(time), L"%02u:%02u:%02u.%03u ", now.wHour, now.wMinute,
+                      now.wSecond, now.wMilliseconds);
+        handling->Reporter().Diagnostics().Add(time + line);
     }
 }
 
@@ -104,6 +119,7 @@ void RouteErrorsTo(CrashHandling* handling) {
     errorRoute = handling;
     SetErrorSink(handling != nullptr ? RoutedError : nullptr);
     SetWorkerFailureSink(handling != nullptr ? RoutedError : nullptr);
+    SetDiagnosticSink(handling != nullptr ? RoutedDiagnostic : nullptr);
 }
 
 void SendCrashReportsBeside(const std::wstring& serviceUrl) {
@@ -142,11 +158,16 @@ void CrashHandling::HandleCurrentException(const std::wstring& text) noexcept {
         if (e.threadClass.empty()) {
             e.threadClass = L"worker thread";
         }
-        // The stack where the failure was caught, without the handling's own
-        // frame; its innermost frame gives the address.
-        const std::vector<StackFrame> frames = walker_.CurrentStack(1);
-        e.stack = FrameLines(frames);
-        e.address = frames.empty() ? 0 : frames.front().address;
+        // The stack where the failure was raised; where none was recorded,
+        // the one where it was caught, without the handling's own frame.
+        std::optional<win32::RaisedStack> raised = win32::RaisedStackOfCurrentException();
+        if (!raised || raised->frames.empty()) {
+            std::vector<StackFrame> frames = walker_.CurrentStack(1);
+            const uint64_t address = frames.empty() ? 0 : frames.front().address;
+            raised = win32::RaisedStack{raised ? raised->address : address, std::move(frames)};
+        }
+        e.stack = FrameLines(raised->frames);
+        e.address = raised->address;
         reporter_.Handle(e);
     } catch (...) {
         // Nothing escapes the crash handling.
@@ -204,6 +225,8 @@ void CrashHandling::ShowDialogHere(const std::wstring& message, const std::wstri
     auto dialog = std::make_unique<CrashDialog>();
     dialog->onOpened = [this] { reporter_.DialogOpened(); };
     dialog->onClosed = [this] { reporter_.DialogClosed(); };
+    dialog->website = SiteRoot();
+    dialog->openAddress = setup_.openAddress;
     if (dialog->Create(message, details)) {
         dialog->Show();
         dialogs_.push_back(std::move(dialog));

@@ -29,6 +29,8 @@ public:
         // Sends a report; the default posts it to the report address with
         // up to six attempts, on a thread that ends when it is done.
         std::function<void(const std::wstring& url, MultipartFields form)> send;
+        // Opens the maker's web address from a dialog's link (main thread).
+        std::function<void(const std::wstring& address)> openAddress;
     };
     explicit CrashHandling(Setup setup);
     ~CrashHandling() override;
@@ -81,7 +83,8 @@ std::wstring CurrentExceptionClass();
 
 // Makes crash handling the application's error handling: every failure
 // that reaches ReportError (any window procedure, any thread that hands its
-// failure on) becomes a crash report. nullptr puts the error box back.
+// failure on) becomes a crash report, and the diagnostic lines noted
+// (NoteDiagnostic) go with the next one. nullptr puts the error box back.
 void RouteErrorsTo(CrashHandling* handling);
 
 // Points the routed crash handling's reports at "AppException.aspx" beside

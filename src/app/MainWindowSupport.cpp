@@ -6,6 +6,7 @@
 #include "app/AboutWindow.h"
 #include "app/FeedbackWindow.h"
 #include "app/MainWindow.h"
+#include "common/DiagnosticLog.h"
 #include "inventory/ExeDetails.h"
 #include "inventory/FileDates.h"
 #include "inventory/PeHeader.h"
@@ -47,6 +48,7 @@ void MainWindow::ShowFeedbackWindow() {
                           {L"", WindowsUserName(), L"", L"",
                            GetEXEversion(inventory_->Versions, exe), FileNamePart(exe)});
     if (window.Create(Handle())) {
+        NoteDiagnostic(L"Feedback window shown");
         window.ShowModal(Handle());
     }
 }
@@ -83,6 +85,7 @@ void MainWindow::ShowAboutWindow() {
         {[this](const std::wstring& address) { shell_.ShellExecW(address, L"", L""); },
          [this](const std::wstring& folder) { shell_.OpenFolder(folder); }});
     if (window.Create(Handle())) {
+        NoteDiagnostic(L"About window shown");
         window.ShowModal(Handle());
     }
 }

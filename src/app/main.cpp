@@ -13,12 +13,16 @@
 #include "app/InstallerRun.h"
 #include "app/MainWindow.h"
 #include "app/MessageLoop.h"
+#include "common/DiagnosticLog.h"
 #include "common/Error.h"
 #include "inventory/ExeDetails.h"
 #include "inventory/PopupMsg.h"
+#include "inventory/ShellOperations.h"
 #include "inventory/Startup.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32ShellLinks.h"
+#include "platform/win32/Win32System.h"
 #include "platform/win32/Win32VersionInfo.h"
 #include "protocol/Multipart.h"
 #include "support/TempInstaller.h"
@@ -66,12 +70,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
     StartupSteps steps;
     std::unique_ptr<app::CrashHandling> crashes;
-    steps.installCrashHandling = [&crashes] {
+    steps.installCrashHandling = [&crashes, &folders] {
         wchar_t exe[MAX_PATH] = {};
         ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        crashes = std::make_unique<app::CrashHandling>(app::CrashHandling::Setup{
-            GetEXEversion(win32::Win32VersionInfo(), exe), app::RememberedSecrets, {}});
+        const std::wstring version = GetEXEversion(win32::Win32VersionInfo(), exe);
+        const auto openAddress = [&folders](const std::wstring& address) {
+            const win32::Win32ShellLinks links;
+            const win32::Win32OsVersion os;
+            ShellOperations(folders, links, os).ShellExecW(address, L"", L"");
+        };
+        crashes = std::make_unique<app::CrashHandling>(
+            app::CrashHandling::Setup{version, app::RememberedSecrets, {}, openAddress});
         app::RouteErrorsTo(crashes.get());
+        NoteDiagnostic(L"Started, version " + version);
     };
     steps.initializeCom = [] {
         ::CoInitialize(nullptr);

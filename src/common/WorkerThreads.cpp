@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "common/DiagnosticLog.h"
 #include "common/Guarded.h"
 
 namespace torvik {
@@ -20,6 +21,7 @@ std::atomic<WorkerFailureSink> failureSink{nullptr};
 } // namespace
 
 WorkerThreadName::WorkerThreadName(std::wstring className) : threadId_(CurrentThreadId()) {
+    NoteDiagnostic(className + L" started");
     tWorkerName = className;
     Registered().With([&](std::vector<NamedWorker>& all) {
         all.push_back({threadId_, std::move(className)});
@@ -27,6 +29,7 @@ WorkerThreadName::WorkerThreadName(std::wstring className) : threadId_(CurrentTh
 }
 
 WorkerThreadName::~WorkerThreadName() {
+    NoteDiagnostic(tWorkerName + L" ended");
     tWorkerName.clear();
     Registered().With([&](std::vector<NamedWorker>& all) {
         const auto it = std::find_if(all.begin(), all.end(),

@@ -7,8 +7,8 @@ namespace torvik {
 
 // The program's worker threads as crash reports name them: each registers
 // itself under the class name it goes by (TThreadScan, TThreadIcons ...)
-// for as long as it runs, and hands a failure that ends its run to the
-// program's crash handling.
+// for as long as it runs, noting its start and end as diagnostic lines, and
+// hands a failure that ends its run to the program's crash handling.
 
 // Registers the calling thread for the life of the object.
 class WorkerThreadName {

@@ -5,6 +5,10 @@
 namespace torvik {
 
 ServiceReply WinHttpServiceTransport::Post(const std::wstring& url, const MultipartFields& form) {
+    return NotedRequest(url, form, [&] { return Send(url, form); });
+}
+
+ServiceReply WinHttpServiceTransport::Send(const std::wstring& url, const MultipartFields& form) {
     TWinHttpX http(transport_, ansi_, files_);
     http.MultipartPost = true;
     http.RequestMethod = HTTPrm_Post;

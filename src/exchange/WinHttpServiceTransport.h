@@ -22,9 +22,12 @@ public:
                             std::chrono::milliseconds timeout = std::chrono::milliseconds(0))
         : transport_(transport), ansi_(ansi), files_(files), timeout_(timeout) {}
 
+    // Notes each request as a diagnostic line (NotedRequest).
     ServiceReply Post(const std::wstring& url, const MultipartFields& form) override;
 
 private:
+    ServiceReply Send(const std::wstring& url, const MultipartFields& form);
+
     WinHttpTransport& transport_;
     const AnsiCodePage& ansi_;
     const FileSystem& files_;

@@ -5,6 +5,10 @@
 namespace torvik {
 
 ServiceReply IEHttpTransport::Post(const std::wstring& url, const MultipartFields& form) {
+    return NotedRequest(url, form, [&] { return Send(url, form); });
+}
+
+ServiceReply IEHttpTransport::Send(const std::wstring& url, const MultipartFields& form) {
     http_.SetMultipartPOST(true);
     for (const auto& field : form.TextFields()) {
         http_.AddMultipartVarW(field.name, field.value);

@@ -12,9 +12,12 @@ namespace torvik {
 class IEHttpTransport : public ServiceTransport {
 public:
     explicit IEHttpTransport(TIEHttp& http) : http_(http) {}
+    // Notes each request as a diagnostic line (NotedRequest).
     ServiceReply Post(const std::wstring& url, const MultipartFields& form) override;
 
 private:
+    ServiceReply Send(const std::wstring& url, const MultipartFields& form);
+
     TIEHttp& http_;
 };
 

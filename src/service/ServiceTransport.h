@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,13 @@ public:
 // this order; the operation adds its own fields after them.
 MultipartFields NewServiceRequest(const std::wstring& build, const std::wstring& header,
                                   const std::wstring& mode);
+
+// Runs a transport's send of form to url and notes how it ended as a
+// diagnostic line: "Service request check: 12 reply lines", "...
+// cancelled", or "... failed: <the failure's text>" (the failure goes on).
+// The request is named by the form's mode, or without one by the page
+// ("feedback.aspx"); nothing else of the form goes into the line.
+ServiceReply NotedRequest(const std::wstring& url, const MultipartFields& form,
+                          const std::function<ServiceReply()>& send);
 
 } // namespace torvik

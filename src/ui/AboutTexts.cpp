@@ -48,6 +48,8 @@ AboutKey AboutKeyOf(bool control, wchar_t virtualKey) {
         return AboutKey::OpenSettingsFolder;
     case L'B':
         return AboutKey::BugReportTest;
+    case L'T':
+        return AboutKey::WorkerBugReportTest;
     default:
         return AboutKey::None;
     }

@@ -28,11 +28,15 @@ std::wstring AboutUserText(const std::wstring& userName, bool administrator);
 // Every "[year]" replaced by the four-digit year.
 std::wstring WithYear(const std::wstring& text, int year);
 
-// The about window's own keys, seen before its controls see them.
-enum class AboutKey { None, OpenSettingsFolder, BugReportTest };
+// The about window's own keys, seen before its controls see them: Ctrl+S,
+// Ctrl+B and, for support work on the worker threads' crash reports, Ctrl+T.
+enum class AboutKey { None, OpenSettingsFolder, BugReportTest, WorkerBugReportTest };
 AboutKey AboutKeyOf(bool control, wchar_t virtualKey);
 
 // The message of the exception Ctrl+B raises to try the crash report.
 inline constexpr wchar_t kBugReportTest[] = L"bug report test";
+// Ctrl+T raises it in a worker thread of its own, of this class name.
+inline constexpr wchar_t kWorkerBugReportTest[] = L"bug report test in a worker thread";
+inline constexpr wchar_t kBugReportTestThread[] = L"TThreadBugReportTest";
 
 } // namespace torvik

@@ -1,8 +1,8 @@
 // The crash report and the feedback against torvik-service on
-// 127.0.0.1:1245 ("/local_url2"): Ctrl+B on the about window, and the
-// feedback window's thank-you page and refusal (1); with the service
-// stopped, message (3). tests/e2e/with-receivers starts and stops the
-// service around the groups and then reads what it stored.
+// 127.0.0.1:1245 ("/local_url2"): Ctrl+B on the about window, Ctrl+T there (a failure in a worker
+// thread), and the feedback window's thank-you page and refusal (1); with the service stopped,
+// message (3). tests/e2e/with-receivers starts and stops the service around the groups and then
+// reads what it stored.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -56,14 +56,29 @@ protected:
         return text;
     }
 
+    // The about window opened from the main window's menu.
+    HWND OpenAbout(HWND window) {
+        ::PostMessageW(window, WM_COMMAND, app::kMenuAbout, 0);
+        return WaitForTitled(updater->Id(), L"About Torvik Updater", kTimeoutMs);
+    }
+    // Closes the crash dialog with OK and the about window with Esc; false
+    // when either is still there afterwards.
+    static bool CloseBoth(HWND crash, HWND about) {
+        ::PostMessageW(crash, WM_COMMAND, IDOK, 0);
+        ::PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
+        for (int i = 0; i < 100 && (::IsWindow(crash) || ::IsWindow(about)); ++i) {
+            ::Sleep(50);
+        }
+        return !::IsWindow(crash) && !::IsWindow(about);
+    }
+
     std::unique_ptr<UpdaterProcess> updater;
 };
 
 TEST_F(ReceiversE2E, CtrlBOnTheAboutWindowReportsBugReportTestAndTheProgramGoesOn) {
     const HWND window = Start();
     ASSERT_NE(window, nullptr);
-    ::PostMessageW(window, WM_COMMAND, app::kMenuAbout, 0);
-    const HWND about = WaitForTitled(updater->Id(), L"About Torvik Updater", kTimeoutMs);
+    const HWND about = OpenAbout(window);
     ASSERT_NE(about, nullptr);
     wintest::SaveWindowShot(about, L"e2e_about");
 
@@ -74,13 +89,30 @@ TEST_F(ReceiversE2E, CtrlBOnTheAboutWindowReportsBugReportTestAndTheProgramGoesO
     EXPECT_TRUE(::IsWindow(about)) << "the about window stays open";
     EXPECT_TRUE(Answers(crash));
 
-    ::PostMessageW(crash, WM_COMMAND, IDOK, 0);
-    ::PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
-    for (int i = 0; i < 100 && (::IsWindow(crash) || ::IsWindow(about)); ++i) {
-        ::Sleep(50);
-    }
-    EXPECT_FALSE(::IsWindow(about));
+    EXPECT_TRUE(CloseBoth(crash, about));
     EXPECT_TRUE(Answers(window)) << "the program goes on running";
+}
+
+TEST_F(ReceiversE2E, CtrlTOnTheAboutWindowFailsInAWorkerThreadAndTheProgramGoesOn) {
+    const HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    const HWND about = OpenAbout(window);
+    ASSERT_NE(about, nullptr);
+
+    ::PostMessageW(about, app::kWmShortcutKey, 'T', 0);
+    const HWND crash = WaitForTitled(updater->Id(), L"TorvikExcept", kTimeoutMs);
+    ASSERT_NE(crash, nullptr) << "the crash dialog shows";
+    EXPECT_EQ(TextOf(ControlById(crash, 0xFFFF)), L"bug report test in a worker thread");
+    wintest::SaveWindowShot(crash, L"e2e_crash_dialog_worker");
+    EXPECT_TRUE(Answers(crash));
+    EXPECT_TRUE(Answers(window)) << "the main window answers meanwhile";
+
+    EXPECT_TRUE(CloseBoth(crash, about));
+    EXPECT_TRUE(Answers(window)) << "the program goes on running";
+    // The main window still works: the about window opens again.
+    const HWND again = OpenAbout(window);
+    ASSERT_NE(again, nullptr);
+    ::PostMessageW(again, WM_COMMAND, IDCANCEL, 0);
 }
 
 TEST_F(ReceiversE2E, FeedbackTheServiceTakesShowsTheThankYouPage) {

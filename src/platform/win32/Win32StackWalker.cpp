@@ -2,6 +2,7 @@
 
 #include <dbghelp.h>
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 
@@ -17,6 +18,21 @@ std::mutex& DbgHelpLock() {
     static std::mutex lock;
     return lock;
 }
+
+// Set while this thread holds the library's lock: a failure raised inside
+// the walker must not ask for the lock again.
+thread_local bool tHoldsDbgHelp = false;
+
+class DbgHelpHold {
+public:
+    DbgHelpHold() : lock_(DbgHelpLock()) { tHoldsDbgHelp = true; }
+    ~DbgHelpHold() { tHoldsDbgHelp = false; }
+    DbgHelpHold(const DbgHelpHold&) = delete;
+    DbgHelpHold& operator=(const DbgHelpHold&) = delete;
+
+private:
+    std::lock_guard<std::mutex> lock_;
+};
 
 // Loads symbols on demand for every module of the process, once.
 void InitializeSymbols() {
@@ -34,11 +50,13 @@ std::wstring FileNameOf(const std::wstring& path) {
 }
 
 // Module, offset and, where known, symbol and line of a code address.
-StackFrame Describe(uint64_t address) {
+StackFrame DescribeAddress(uint64_t address) {
     StackFrame frame;
     frame.address = address;
     HMODULE module = nullptr;
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+    // A null address would name the executable itself.
+    if (address != 0 &&
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                            reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(address)), &module)) {
         wchar_t path[MAX_PATH] = {};
@@ -68,7 +86,7 @@ StackFrame Describe(uint64_t address) {
 // another thread is held, this must not allocate, since the held thread may
 // own the heap's lock. The count of addresses.
 using Addresses = std::array<uint64_t, kMaxFrames>;
-size_t WalkAddresses(HANDLE thread, CONTEXT context, int skip, Addresses& out) {
+size_t WalkAddresses(HANDLE thread, CONTEXT context, int skip, uint64_t* out, size_t capacity) {
     STACKFRAME64 frame = {};
 #if defined(_M_IX86) || defined(__i386__)
     constexpr DWORD kMachine = IMAGE_FILE_MACHINE_I386;
@@ -85,7 +103,7 @@ size_t WalkAddresses(HANDLE thread, CONTEXT context, int skip, Addresses& out) {
     frame.AddrFrame.Mode = AddrModeFlat;
     frame.AddrStack.Mode = AddrModeFlat;
     size_t count = 0;
-    for (int i = 0; count < out.size(); ++i) {
+    for (int i = 0; count < capacity; ++i) {
         if (!StackWalk64(kMachine, GetCurrentProcess(), thread, &frame, &context, nullptr,
                          SymFunctionTableAccess64, SymGetModuleBase64, nullptr) ||
             frame.AddrPC.Offset == 0) {
@@ -98,10 +116,11 @@ size_t WalkAddresses(HANDLE thread, CONTEXT context, int skip, Addresses& out) {
     return count;
 }
 
-std::vector<StackFrame> Described(const Addresses& addresses, size_t count) {
+// Called with the library's lock held.
+std::vector<StackFrame> Described(const uint64_t* addresses, size_t count) {
     std::vector<StackFrame> frames;
     for (size_t i = 0; i < count; ++i) {
-        frames.push_back(Describe(addresses[i]));
+        frames.push_back(DescribeAddress(addresses[i]));
     }
     return frames;
 }
@@ -109,21 +128,57 @@ std::vector<StackFrame> Described(const Addresses& addresses, size_t count) {
 } // namespace
 
 std::vector<StackFrame> Win32StackWalker::StackOfContext(HANDLE thread, const CONTEXT& context) {
-    const std::lock_guard lock(DbgHelpLock());
+    const DbgHelpHold hold;
     InitializeSymbols();
     Addresses addresses;
-    return Described(addresses, WalkAddresses(thread, context, 0, addresses));
+    return Described(addresses.data(),
+                     WalkAddresses(thread, context, 0, addresses.data(), addresses.size()));
 }
 
 std::vector<StackFrame> Win32StackWalker::CurrentStack(int skip) {
+    Addresses addresses;
+    // The walk starts in CurrentAddresses: it leaves itself out, this
+    // function's frame is the one more.
+    return Describe(addresses.data(),
+                    CurrentAddresses(skip + 1, addresses.data(), addresses.size()));
+}
+
+size_t Win32StackWalker::CurrentAddresses(int skip, uint64_t* out, size_t capacity) {
+    if (tHoldsDbgHelp) {
+        return 0;
+    }
     CONTEXT context = {};
     context.ContextFlags = CONTEXT_FULL;
     RtlCaptureContext(&context);
-    const std::lock_guard lock(DbgHelpLock());
+    const DbgHelpHold hold;
     InitializeSymbols();
-    Addresses addresses;
     // The walk starts in this function: it is left out with the frames asked.
-    return Described(addresses, WalkAddresses(GetCurrentThread(), context, skip + 1, addresses));
+    return WalkAddresses(GetCurrentThread(), context, skip + 1, out, capacity);
+}
+
+size_t Win32StackWalker::ChainAddresses(int skip, uint64_t* out, size_t capacity) {
+    // Older systems take at most 62 frames, skipped ones included.
+    void* frames[kMaxChainFrames] = {};
+    const DWORD wanted = static_cast<DWORD>(
+        std::min(capacity, kMaxChainFrames - std::min<size_t>(kMaxChainFrames, skip + 1)));
+    const WORD count =
+        RtlCaptureStackBackTrace(static_cast<DWORD>(skip + 1), wanted, frames, nullptr);
+    // The chain may end in a null return address: the walk ends there.
+    size_t kept = 0;
+    while (kept < count && frames[kept] != nullptr) {
+        out[kept] = reinterpret_cast<uintptr_t>(frames[kept]);
+        ++kept;
+    }
+    return kept;
+}
+
+std::vector<StackFrame> Win32StackWalker::Describe(const uint64_t* addresses, size_t count) {
+    if (count == 0 || tHoldsDbgHelp) {
+        return {};
+    }
+    const DbgHelpHold hold;
+    InitializeSymbols();
+    return Described(addresses, count);
 }
 
 std::optional<std::vector<StackFrame>> Win32StackWalker::StackOfThread(uint32_t threadId) {
@@ -135,7 +190,7 @@ std::optional<std::vector<StackFrame>> Win32StackWalker::StackOfThread(uint32_t 
     if (!thread) {
         return std::nullopt;
     }
-    const std::lock_guard lock(DbgHelpLock());
+    const DbgHelpHold hold;
     InitializeSymbols();
     Addresses addresses;
     if (SuspendThread(thread.get()) == static_cast<DWORD>(-1)) {
@@ -144,12 +199,13 @@ std::optional<std::vector<StackFrame>> Win32StackWalker::StackOfThread(uint32_t 
     CONTEXT context = {};
     context.ContextFlags = CONTEXT_FULL;
     const bool held = GetThreadContext(thread.get(), &context) != FALSE;
-    const size_t count = held ? WalkAddresses(thread.get(), context, 0, addresses) : 0;
+    const size_t count =
+        held ? WalkAddresses(thread.get(), context, 0, addresses.data(), addresses.size()) : 0;
     ResumeThread(thread.get());
     if (!held) {
         return std::nullopt;
     }
-    return Described(addresses, count);
+    return Described(addresses.data(), count);
 }
 
 } // namespace torvik::win32

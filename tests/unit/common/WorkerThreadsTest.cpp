@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "common/DiagnosticLog.h"
 #include "common/Error.h"
 #include "common/WorkerThreads.h"
 #include "inventory/WorkerThread.h"
@@ -82,6 +83,27 @@ TEST_F(WorkerThreadsTest, RunningNamedThreadsAreListedUntilTheyEnd) {
     cv.notify_all();
     worker.join();
     EXPECT_TRUE(NamedWorkers().empty());
+}
+
+std::vector<std::wstring> gNoted; // under gMutex
+void Note(const std::wstring& line) {
+    const std::lock_guard lock(gMutex);
+    gNoted.push_back(line);
+}
+
+TEST_F(WorkerThreadsTest, EachRunIsNotedAsADiagnosticLineWhenItStartsAndEnds) {
+    gNoted.clear();
+    SetDiagnosticSink(Note);
+    WorkerThread fine([] {}, L"TThreadScanEXEs");
+    fine.Join();
+    WorkerThread failing([] { throw TorvikError(L"Disk full"); }, L"TThreadScan");
+    failing.Join();
+    SetDiagnosticSink(nullptr);
+    WorkerThread unnoted([] {}, L"TThreadIcons");
+    unnoted.Join();
+    EXPECT_EQ(gNoted,
+              (std::vector<std::wstring>{L"TThreadScanEXEs started", L"TThreadScanEXEs ended",
+                                         L"TThreadScan started", L"TThreadScan ended"}));
 }
 
 TEST_F(WorkerThreadsTest, WithoutASinkAFailureStaysWithTheWaitingSide) {

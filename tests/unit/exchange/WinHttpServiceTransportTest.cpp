@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/DiagnosticLog.h"
 #include "exchange/WinHttpServiceTransport.h"
 #include "fakes/FakeFileSystem.h"
 #include "fakes/FakeWinHttp.h"
@@ -55,6 +56,34 @@ TEST_F(WinHttpServiceTransportTest, AFailedConnectionIsATransportError) {
     // Addresses the client cannot take fail the same way.
     winHttp.failAt.clear();
     EXPECT_THROW(transport.Post(L"file:///c:/x", Form(L"x")), ServiceTransportError);
+}
+
+std::vector<std::wstring> gNoted;
+void Note(const std::wstring& line) {
+    gNoted.push_back(line);
+}
+
+TEST_F(WinHttpServiceTransportTest, EachRequestIsNotedByItsModeOrPageWithHowItEnded) {
+    gNoted.clear();
+    SetDiagnosticSink(Note);
+    winHttp.Answer(L"HTTP/1.1 200 OK\r\n\r\n", {"[reply]\r\nok\r\n"});
+    MultipartFields note = Form(L"community_post_note");
+    note.AddText(L"comment", L"private words");
+    transport.Post(L"http://127.0.0.1:1245/VersionChecker.aspx", note);
+    winHttp.Answer(L"HTTP/1.1 200 OK\r\n\r\n", {"feedback_ok"});
+    MultipartFields feedback;
+    feedback.AddText(L"comments", L"private words");
+    transport.Post(L"http://127.0.0.1:1245/upgrades/feedback.aspx?x=1", feedback);
+    winHttp.failAt = "connect";
+    EXPECT_THROW(transport.Post(L"http://127.0.0.1:1245/VersionChecker.aspx", Form(L"check")),
+                 ServiceTransportError);
+    SetDiagnosticSink(nullptr);
+
+    ASSERT_EQ(gNoted.size(), 3u);
+    EXPECT_EQ(gNoted[0], L"Service request community_post_note: 2 reply lines");
+    EXPECT_EQ(gNoted[1], L"Service request feedback.aspx: 1 reply lines");
+    EXPECT_EQ(gNoted[2].rfind(L"Service request check: failed: ", 0), 0u) << gNoted[2];
+    EXPECT_GT(gNoted[2].size(), std::wstring(L"Service request check: failed: ").size());
 }
 
 } // namespace

@@ -47,6 +47,8 @@ TEST(AboutTexts, UserYearAndKeys) {
     EXPECT_EQ(AboutKeyOf(true, L'S'), AboutKey::OpenSettingsFolder);
     EXPECT_EQ(AboutKeyOf(true, L'B'), AboutKey::BugReportTest);
     EXPECT_EQ(AboutKeyOf(false, L'B'), AboutKey::None);
+    EXPECT_EQ(AboutKeyOf(true, L'T'), AboutKey::WorkerBugReportTest);
+    EXPECT_EQ(AboutKeyOf(false, L'T'), AboutKey::None);
     EXPECT_EQ(AboutKeyOf(true, L'C'), AboutKey::None);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -14,6 +16,8 @@
 #include "common/Text.h"
 #include "common/WorkerThreads.h"
 #include "inventory/WorkerThread.h"
+#include "protocol/Cipher.h"
+#include "service/Endpoints.h"
 
 namespace torvik::app {
 namespace {
@@ -26,6 +30,57 @@ std::wstring Field(const MultipartFields& form, const std::wstring& name) {
     }
     return L"(missing)";
 }
+
+// The raising functions of the tests: kept apart, so that their frames
+// show where a failure was raised.
+[[gnu::noinline]] void RaiseDiskFull() {
+    throw TorvikError(L"Disk full where it was raised");
+}
+
+// Whether a code address lies inside fn: within the function's first
+// bytes, which hold its call of the throw (no symbols needed).
+bool Within(uintptr_t address, void (*fn)()) {
+    const auto start = reinterpret_cast<uintptr_t>(fn);
+    return address > start && address < start + 0x200;
+}
+
+// Whether the frame lines ("[address] module+offset ...") hold one inside fn.
+bool HasFrameIn(const std::vector<std::wstring>& frames, void (*fn)()) {
+    const auto base = reinterpret_cast<uintptr_t>(::GetModuleHandleW(nullptr));
+    const std::wstring module = L"] win_tests.exe+";
+    return std::any_of(frames.begin(), frames.end(), [&](const std::wstring& frame) {
+        const size_t at = frame.find(module);
+        return at != std::wstring::npos &&
+               Within(base + std::wcstoul(frame.c_str() + at + module.size(), nullptr, 16), fn);
+    });
+}
+
+// The frame lines of the block under header, up to its empty line.
+std::vector<std::wstring> Block(const std::vector<std::wstring>& report,
+                                const std::wstring& header) {
+    const auto begin = std::find(report.begin(), report.end(), header);
+    if (begin == report.end()) {
+        return {};
+    }
+    return {begin + 1, std::find(begin + 1, report.end(), L"")};
+}
+
+// A window whose message raises, as a failure inside any window would.
+class RaisingWindow : public Window {
+public:
+    bool Create() {
+        return Window::Create(L"TorvikRaisingWindow", WS_POPUP, 0, L"raising", 0, 0, 10, 10,
+                              nullptr);
+    }
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_APP) {
+            RaiseDiskFull();
+        }
+        return Window::HandleMessage(msg, wParam, lParam);
+    }
+};
 
 std::wstring ClipboardText() {
     std::wstring text;
@@ -65,7 +120,9 @@ protected:
                                 EXPECT_EQ(url, L"http://127.0.0.1:1/AppException.aspx");
                                 const std::lock_guard lock(mutex);
                                 sent.push_back(std::move(form));
-                            }}};
+                            },
+                            [this](const std::wstring& address) { opened.push_back(address); }}};
+    std::vector<std::wstring> opened; // the addresses the dialogs' links opened
 };
 
 TEST_F(CrashHandlingTest, AWorkerFailureIsReportedOnceWithTheMainStackAndShownOnTheMainThread) {
@@ -110,6 +167,11 @@ TEST_F(CrashHandlingTest, AWorkerFailureIsReportedOnceWithTheMainStackAndShownOn
     EXPECT_NE(std::find(report.begin(), report.end(), L"Application title: Torvik Updater"),
               report.end());
     EXPECT_EQ(Field(forms[0], L"ExceptionReport").find(L"hunter2"), std::wstring::npos);
+    // The recent diagnostic lines go with it, each with its time.
+    const std::wstring hex = Field(forms[0], L"AdditionalData");
+    const std::string additional = DecryptX(std::string(hex.begin(), hex.end()), kCrashReportKey);
+    EXPECT_NE(additional.find(" TThreadIcons started"), std::string::npos) << additional;
+    EXPECT_NE(additional.find(" TThreadScan started"), std::string::npos) << additional;
 
     CrashDialog& dialog = *handling.OpenDialogs().front();
     EXPECT_EQ(WindowText(dialog.Handle()), L"TorvikExcept");
@@ -117,6 +179,16 @@ TEST_F(CrashHandlingTest, AWorkerFailureIsReportedOnceWithTheMainStackAndShownOn
     const std::wstring details = WindowText(dialog.DetailsMemo());
     EXPECT_EQ(details.rfind(L"Disk full, password *****\r\n", 0), 0u);
     EXPECT_EQ(::GetFocus(), dialog.DetailsMemo());
+    EXPECT_NE(::SendMessageW(dialog.Picture(), STM_GETIMAGE, IMAGE_BITMAP, 0), 0)
+        << "the side panel's picture loaded";
+    EXPECT_TRUE(::IsWindowVisible(dialog.Website()));
+    const LPARAM inside = MAKELPARAM(4, 4);
+    ::SendMessageW(dialog.Website(), WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    ::SendMessageW(dialog.Website(), WM_LBUTTONUP, 0, inside);
+    EXPECT_EQ(opened, std::vector<std::wstring>{SiteRoot()}) << "the link opens the web site";
+    EXPECT_EQ(dialog.Hints().TextOf(dialog.TextMemo()),
+              L"Use Ctrl+C to copy the report to the clipboard");
+    EXPECT_EQ(dialog.Hints().TextOf(dialog.CopyButton()), L"Show or hide additional information");
     wintest::SaveWindowShot(dialog.Handle(), L"crash_dialog");
 
     ::SendMessageW(dialog.Handle(), kWmShortcutKey, 'C', 0);
@@ -126,7 +198,47 @@ TEST_F(CrashHandlingTest, AWorkerFailureIsReportedOnceWithTheMainStackAndShownOn
     EXPECT_EQ(handling.Reporter().OpenDialogs(), 0);
 }
 
-TEST_F(CrashHandlingTest, CtrlBOnTheAboutWindowReportsBugReportTestAndTheWindowStays) {
+// The failing thread's stack is the one where the failure was raised, not
+// where it was caught: the raising function's frame is gone by then.
+TEST_F(CrashHandlingTest, TheFailingStackIsTheOneWhereTheFailureWasRaised) {
+    struct Case {
+        const wchar_t* header;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {L"[TThreadScan]", [] { WorkerThread scan([] { RaiseDiskFull(); }, L"TThreadScan"); }},
+        {L"[main thread]",
+         [] {
+             RaisingWindow window;
+             ASSERT_TRUE(window.Create());
+             ::SendMessageW(window.Handle(), WM_APP, 0, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const size_t before = Sent().size();
+        c.fail();
+        ASSERT_TRUE(wintest::PumpUntil([&] { return Sent().size() == before + 1; }, 20000));
+        const std::vector<std::wstring> report =
+            TextToLines(Field(Sent().back(), L"ExceptionReport"));
+        ASSERT_GT(report.size(), 4u);
+        EXPECT_EQ(report[3], c.header);
+        const std::vector<std::wstring> failing = Block(report, c.header);
+        ASSERT_FALSE(failing.empty());
+        EXPECT_TRUE(HasFrameIn({failing.front()}, RaiseDiskFull))
+            << "the raising function's frame comes first:\n"
+            << JoinLines(failing);
+        // The address of the throw lies in the raising function as well.
+        const auto addressLine = std::find_if(report.begin(), report.end(), [](const auto& line) {
+            return line.rfind(L"Exception address: ", 0) == 0;
+        });
+        ASSERT_NE(addressLine, report.end());
+        EXPECT_TRUE(Within(std::wcstoul(addressLine->c_str() + 19, nullptr, 16), RaiseDiskFull))
+            << *addressLine;
+    }
+}
+
+TEST_F(CrashHandlingTest, CtrlBAndCtrlTOnTheAboutWindowReportBugReportTestsAndTheWindowStays) {
     AboutFacts facts;
     facts.appId = L"updater";
     facts.version = L"1.0.0.67";
@@ -142,6 +254,7 @@ TEST_F(CrashHandlingTest, CtrlBOnTheAboutWindowReportsBugReportTestAndTheWindowS
     EXPECT_EQ(WindowText(about.CopyrightLabel()), L"Copyright (c) 2009-2026 Torvik Software");
     EXPECT_EQ(WindowText(about.UserLabel()).rfind(L"user tester (", 0), 0u);
     EXPECT_EQ(WindowText(about.VersionLabel()).rfind(L"1.0.0.67\r\nProgram Date : ", 0), 0u);
+    EXPECT_NE(::SendMessageW(about.Logo(), STM_GETIMAGE, IMAGE_BITMAP, 0), 0) << "the logo loaded";
     wintest::SaveWindowShot(about.Handle(), L"about_window");
 
     ::SendMessageW(about.Handle(), kWmShortcutKey, 'B', 0);
@@ -152,6 +265,18 @@ TEST_F(CrashHandlingTest, CtrlBOnTheAboutWindowReportsBugReportTestAndTheWindowS
     EXPECT_EQ(std::count(report.begin(), report.end(), L"[main thread]"), 1);
     EXPECT_TRUE(::IsWindow(about.Handle())) << "the about window stays open";
     EXPECT_EQ(handling.OpenDialogs().size(), 1u);
+
+    // Ctrl+T: the same in a worker thread, whose stack comes first.
+    ::SendMessageW(about.Handle(), kWmShortcutKey, 'T', 0);
+    ASSERT_TRUE(wintest::PumpUntil([&] { return handling.OpenDialogs().size() == 2; }, 20000));
+    ASSERT_EQ(Sent().size(), 2u);
+    EXPECT_EQ(Field(Sent()[1], L"Exception"), L"bug report test in a worker thread");
+    const std::vector<std::wstring> worker = TextToLines(Field(Sent()[1], L"ExceptionReport"));
+    ASSERT_GT(worker.size(), 4u);
+    EXPECT_EQ(worker[3], L"[TThreadBugReportTest]");
+    EXPECT_EQ(worker[4].find(L"] win_tests.exe+"), 9u) << "raised in the program's own code";
+    EXPECT_NE(std::find(worker.begin(), worker.end(), L"[main thread]"), worker.end());
+    EXPECT_TRUE(::IsWindow(about.Handle()));
     ::DestroyWindow(about.Handle());
 }
 

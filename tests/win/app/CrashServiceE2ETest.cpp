@@ -30,7 +30,8 @@ TEST(CrashServiceE2E, AWorkerFailureReachesTheServiceOnceAndTheDialogShows) {
     std::thread sender;
     CrashReportDelivery delivery;
     // The program's own sending, on a thread the test can wait for.
-    CrashHandling handling({L"1.0.0.67", [] { return std::vector<std::wstring>{}; },
+    CrashHandling handling({L"1.0.0.67",
+                            [] { return std::vector<std::wstring>{}; },
                             [&](const std::wstring& reportUrl, MultipartFields form) {
                                 sender = std::thread([&delivery, reportUrl, form] {
                                     win32::Win32WinHttpTransport transport;
@@ -39,7 +40,8 @@ TEST(CrashServiceE2E, AWorkerFailureReachesTheServiceOnceAndTheDialogShows) {
                                     delivery =
                                         SendCrashReport(transport, ansi, files, reportUrl, form);
                                 });
-                            }});
+                            },
+                            {}});
     RouteErrorsTo(&handling);
     SendCrashReportsBeside(std::wstring(url, url + std::strlen(url)));
 
