@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <thread>
 
 #include "server/Inflate.h"
@@ -145,6 +147,14 @@ void HttpService::Configure(httplib::Server& server) {
     server.set_read_timeout(options_.readWriteSeconds);
     server.set_write_timeout(options_.readWriteSeconds);
     server.set_payload_max_length(options_.maxBodyBytes);
+    // The library's default also sets SO_REUSEPORT, with which a second
+    // service started on a busy port binds as well and takes a share of the
+    // first one's connections. Only SO_REUSEADDR: a restart may still bind
+    // while old connections linger, a second instance is refused.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
 
     server.Post(SitePathPattern("versionchecker.aspx"),
                 [this](const httplib::Request& request, httplib::Response& response) {

@@ -192,6 +192,17 @@ TEST_F(FailingDisk, AFailedWriteIsAnErrorLine) {
     EXPECT_EQ(storage->SiteEntryOf("Demo App", "scanfix_app.exe"), std::nullopt);
 }
 
+TEST_F(ServiceOnLoopback, ASecondServiceCannotTakeABusyPort) {
+    auto otherStorage = SqliteStorage::InMemory();
+    CheckService checks(*otherStorage);
+    CommunityService community(*otherStorage, checks);
+    HttpService other(checks, community, *otherStorage, {});
+    httplib::Server server;
+    other.Configure(server);
+    EXPECT_FALSE(server.bind_to_port("127.0.0.1", port))
+        << "two services on one port would share its connections";
+}
+
 TEST_F(ServiceOnLoopback, PagesShowTheCatalogueEscaped) {
     auto page = Client().Get("/appframe_updater.aspx?b=67&mode=1");
     ASSERT_TRUE(page);
