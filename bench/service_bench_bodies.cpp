@@ -48,7 +48,7 @@
 #include "protocol/Multipart.h"
 #include "server/ProgramLines.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace {
 
@@ -415,7 +415,7 @@ int Send(const std::filesystem::path& dir, const std::string& pack, int port) {
 }
 
 int Reports(const std::string& dataDir) {
-    auto connection = SqliteConnection::Open(SqliteStorage::DatabasePath(dataDir));
+    auto connection = SqliteConnection::Open(SqlStorage::DatabasePath(dataDir));
     SqliteStatement totals(connection,
                            "SELECT count(DISTINCT installation_id), count(*) FROM reports");
     totals.Step();

@@ -9,7 +9,7 @@
 #include "common/Utf8.h"
 #include "fakes/FakeAccountView.h"
 #include "fakes/FakePlatform.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "ui/AccountFlow.h"
 
 namespace torvik::server {
@@ -60,7 +60,7 @@ protected:
         return account ? account->name : "(none)";
     }
 
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = SqlStorage::InMemory();
     std::unique_ptr<RunningService> running;
 };
 
@@ -139,7 +139,7 @@ TEST_F(AccountExchange, FaultyRequestsGetAnErrorLineOrFailAndChangeNothing) {
 // The program's registration, login and change of password against the
 // service: what the user sees and which account name the window keeps.
 TEST(AccountFlowExchange, RegisterLogInElsewhereAndChangeThePassword) {
-    const auto storage = SqliteStorage::InMemory();
+    const auto storage = SqlStorage::InMemory();
     ServiceOptions options;
     options.passwordCost = PasswordCost::Minimum();
     RunningService running(*storage, options);

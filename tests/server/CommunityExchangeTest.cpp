@@ -14,7 +14,7 @@
 #include "protocol/IniSections.h"
 #include "protocol/Split.h"
 #include "server/DemoCatalogue.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "service/ReplyScreening.h"
 #include "service/ServiceTransport.h"
 
@@ -99,7 +99,7 @@ protected:
         EXPECT_NO_THROW(ScreenReply(W(reply))) << reply;
     }
 
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = SqlStorage::InMemory();
     std::unique_ptr<RunningService> running;
 };
 

@@ -13,7 +13,7 @@
 #include "fakes/FakeExecutableFacts.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "server/DemoCatalogue.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -72,7 +72,7 @@ protected:
                        IconUploadRequest(L"67", kHeader, {name, file, L"C:\\Demo\\" + file}, png));
     }
 
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = SqlStorage::InMemory();
     std::unique_ptr<RunningService> running;
     PosixFileSystem fs;
     testing::FakeExecutableFacts facts;

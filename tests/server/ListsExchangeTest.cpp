@@ -13,7 +13,7 @@
 #include "exchange/CommunityLists.h"
 #include "protocol/IniSections.h"
 #include "protocol/Split.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "service/ReplyScreening.h"
 
 namespace torvik::server {
@@ -179,7 +179,7 @@ protected:
     }
 
     std::chrono::system_clock::time_point now;
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory([this] { return now; });
+    std::unique_ptr<Storage> storage = SqlStorage::InMemory([this] { return now; });
     std::unique_ptr<RunningService> running;
 };
 

@@ -11,7 +11,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "server/ReceivedListing.h"
 #include "server/Receivers.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "support/CrashReportPost.h"
 #include "support/FeedbackPost.h"
 
@@ -41,7 +41,7 @@ CrashReportPost TrickyPost() {
 
 class ReceiversExchange : public ::testing::Test {
 protected:
-    std::unique_ptr<SqliteStorage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<SqlStorage> storage = SqlStorage::InMemory();
     std::unique_ptr<RunningService> running = std::make_unique<RunningService>(*storage);
     HttplibWinHttp winHttp;
     Latin1CodePage ansi;

@@ -1,4 +1,4 @@
-// SqliteStorage: the crash reports and feedback it keeps, and the schema
+// SqlStorage: the crash reports and feedback it keeps, and the schema
 // step that added their tables to a database holding data.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "TempDir.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -31,7 +31,7 @@ std::vector<CrashReport> Reports(const Storage& storage) {
 }
 
 TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
-    auto storage = SqliteStorage::InMemory();
+    auto storage = SqlStorage::InMemory();
     storage->SaveCrashReport(SampleReport("first"));
     storage->SaveCrashReport(SampleReport("second \xc3\xbc"));
     const std::vector<CrashReport> all = Reports(*storage);
@@ -71,19 +71,19 @@ TEST(SqliteReceived, UpgradingAVersion6DatabaseKeepsItsDataAndAddsTheTables) {
     const std::string data = dir.Native("data").string();
     std::filesystem::create_directories(data);
     {
-        auto db = SqliteConnection::Open(SqliteStorage::DatabasePath(data));
-        SqliteStorage::MigrateTo(db, 6);
+        auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
+        SqlStorage::MigrateTo(db, 6);
         db.Execute(R"sql(
 INSERT INTO accounts (name_key, name, moderator) VALUES ('ann', 'Ann', 1);
 INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
 )sql");
     }
-    auto storage = SqliteStorage::Open(data);
+    auto storage = SqlStorage::Open(data);
     {
-        auto db = SqliteConnection::Open(SqliteStorage::DatabasePath(data));
+        auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
         SqliteStatement version(db, "PRAGMA user_version");
         ASSERT_TRUE(version.Step());
-        EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
+        EXPECT_EQ(version.ColumnInt64(0), SqlStorage::SchemaVersion());
     }
     const auto account = storage->FindAccountOf("inst-1");
     ASSERT_TRUE(account.has_value());
@@ -92,7 +92,7 @@ INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
     EXPECT_TRUE(Reports(*storage).empty());
     storage->SaveCrashReport(SampleReport("after the upgrade"));
     storage.reset();
-    storage = SqliteStorage::Open(data);
+    storage = SqlStorage::Open(data);
     ASSERT_EQ(Reports(*storage).size(), 1u);
     EXPECT_EQ(Reports(*storage)[0].exception, "after the upgrade");
 }

@@ -7,24 +7,27 @@
 #include <unordered_map>
 
 #include "server/GroupCommit.h"
+#include "server/SqlConnection.h"
 #include "server/Sqlite.h"
 #include "server/Storage.h"
 #include "server/UtcTime.h"
 
 namespace torvik::server {
 
-// Storage in one SQLite database, "torvik.db" in the data folder (the
-// schema's steps in SqliteSchema.cpp; accounts in SqliteAccounts.cpp, users'
-// contributions and moderation in SqliteContributions.cpp, the community
-// lists in SqliteLists.cpp, the download site's list in SqliteSiteList.cpp).
-// Several
-// processes may open the same file (WAL mode); within a process, one
-// connection serves every thread in turn. Checks saved at the same time by
+// Storage in one SQL database: by default SQLite, "torvik.db" in the data
+// folder, or a PostgreSQL database (server/Postgres.h) that several service
+// instances share. The same SQL serves both (server/SqlConnection.h); the
+// schema's steps are in SqlSchema.cpp, accounts in SqlAccounts.cpp, users'
+// contributions and moderation in SqlContributions.cpp, the community lists
+// in SqlLists.cpp, the download site's list in SqlSiteList.cpp, crash
+// reports and feedback in SqlReceived.cpp. Several processes may open the
+// same database (SQLite's WAL mode); within a process, one connection
+// serves every thread in turn. Checks saved at the same time by
 // several threads are committed together, in one transaction and one sync
 // to disk (GroupCommit): each SaveCheck still returns only once its rows are
 // committed, and a check that fails fails alone.
 //
-// Tables (schema version 6). Keys are KeyOf() of the texts beside
+// Tables (schema version 7). Keys are KeyOf() of the texts beside
 // them; the texts keep the spelling of their last write.
 //   programs    id primary key, (name_key, exe_key) unique, program_name,
 //               exe_filename, latest_version, product_url, download_url,
@@ -65,13 +68,13 @@ namespace torvik::server {
 //   site_links  (name_key, exe_key) primary key, site_id unique: the
 //               entry each catalogue program is linked to.
 // Lists are loaded in key order. Dates are "yyyy-mm-dd hh:nn:ss", UTC.
-class SqliteStorage : public Storage {
+class SqlStorage : public Storage {
 public:
     // The schema version this code creates and reads.
     static int SchemaVersion();
     // Brings a database up to the given schema version (at most
     // SchemaVersion()), for tests of the later steps on older data.
-    static void MigrateTo(SqliteConnection& connection, int version);
+    static void MigrateTo(SqlConnection& connection, int version);
     // The database file of a data folder.
     static std::string DatabasePath(const std::string& dataDir);
 
@@ -79,14 +82,20 @@ public:
     // database when missing and bringing an older schema up to date. Throws
     // StorageError, also when the database was written by a newer version
     // of the service (a higher schema version).
-    static std::unique_ptr<SqliteStorage> Open(const std::string& dataDir);
+    static std::unique_ptr<SqlStorage> Open(const std::string& dataDir);
     // A fresh private database in memory, gone with the object. The clock
     // gives the dates the storage stamps (catalogue changes, submissions).
-    static std::unique_ptr<SqliteStorage> InMemory(Clock clock = std::chrono::system_clock::now);
+    static std::unique_ptr<SqlStorage> InMemory(Clock clock = std::chrono::system_clock::now);
+    // Opens a database the service was told of: a "postgresql://" URI (or
+    // a libpq "key=value" connection string beginning "host=" or
+    // "dbname=") names a PostgreSQL database, anything else a data folder
+    // for SQLite.
+    static std::unique_ptr<SqlStorage> OpenDatabase(const std::string& database);
     // Takes over an open connection and brings its schema up to date, as
     // Open does. Throws StorageError.
-    explicit SqliteStorage(SqliteConnection connection,
-                           Clock clock = std::chrono::system_clock::now);
+    explicit SqlStorage(std::unique_ptr<SqlConnection> connection,
+                        Clock clock = std::chrono::system_clock::now);
+    explicit SqlStorage(SqliteConnection connection, Clock clock = std::chrono::system_clock::now);
 
     void ImportCatalogue(const std::vector<CatalogueEntry>& entries) override;
     std::vector<CatalogueEntry> LoadCatalogue() const override;
@@ -99,7 +108,7 @@ public:
     // returned yet).
     size_t PendingChecks() const { return checks_.Pending(); }
     // SQLite's data version: it changes with every commit of another
-    // connection to the file (another process, another SqliteStorage
+    // connection to the file (another process, another SqlStorage
     // object) that changed stored bytes, not with this object's own writes,
     // which its owner knows of. Constant for an in-memory database. Does
     // not wait for a write of this object: during one it gives the value
@@ -208,26 +217,26 @@ private:
 
     mutable std::mutex mutex_;
     Clock clock_;
-    SqliteConnection connection_;
+    std::unique_ptr<SqlConnection> ownConnection_;
+    SqlConnection& connection_;
     // The inserts of SaveCheck, for many rows and for one, prepared once
     // (preparing was a good part of a check's cost); declared after the
     // connection, so that they end before it.
     struct Inserts {
         // insert and conflict are the SQL before and after the VALUES.
-        Inserts(const SqliteConnection& connection, std::string_view insert, int columns,
+        Inserts(const SqlConnection& connection, std::string_view insert, int columns,
                 std::string_view conflict);
-        SqliteStatement many, some, one;
+        SqlStatement many, some, one;
     };
     Inserts reports_, details_, submissions_;
     struct Numbering {
-        SqliteStatement insertInstallation, findInstallation, insertProgram, findProgram;
+        SqlStatement insertInstallation, findInstallation, insertProgram, findProgram;
     };
     Numbering ids_;
     // The committed programs of report_programs by ProgramKey(), filled as
     // writes meet them: a row, once written, never changes, so this holds
     // also when another connection wrote it.
     std::unordered_map<std::string, ProgramRow> programs_;
-    mutable SqliteStatement dataVersion_;
     mutable std::atomic<int64_t> lastDataVersion_{-1};
     // At most this many checks a transaction: more would only make the
     // first of them wait longer.
