@@ -85,6 +85,11 @@ public:
     }
 
     void BindText(int index, std::string_view text) override {
+        // PostgreSQL's texts cannot hold the character; cut short, the text
+        // would be stored changed.
+        if (text.find('\0') != std::string_view::npos) {
+            throw StorageError("PostgreSQL cannot keep a text holding a NUL character");
+        }
         Slot(index) = {std::string(text), false};
     }
     void BindTextInPlace(int index, std::string_view text) override { BindText(index, text); }

@@ -122,7 +122,7 @@ std::optional<Submission> SqlStorage::HighestSubmission(const std::string& progr
     // Padded versions order as the versions do.
     SqlStatement select(connection_, R"sql(
 SELECT installation, program_name, exe_filename, version_x FROM submissions
-WHERE name_key = ?1 AND exe_key = ?2 AND version_x > ?3 AND NOT rejected
+WHERE name_key = ?1 AND exe_key = ?2 AND version_x > ?3 AND rejected = 0
 ORDER BY version_x DESC, installation LIMIT 1)sql");
     BindProgramKeys(select, programName, exeFilename);
     select.BindText(3, aboveVersionX);
@@ -182,7 +182,7 @@ size_t SqlStorage::RejectPending(const std::string& programName, const std::stri
     SqlTransaction transaction(connection_);
     SqlStatement versions(connection_, R"sql(
 UPDATE submissions SET rejected = 1
-WHERE name_key = ?1 AND exe_key = ?2 AND version_x > ?3 AND NOT rejected)sql");
+WHERE name_key = ?1 AND exe_key = ?2 AND version_x > ?3 AND rejected = 0)sql");
     BindProgramKeys(versions, programName, exeFilename);
     versions.BindText(3, aboveVersionX);
     versions.Run();

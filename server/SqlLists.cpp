@@ -36,7 +36,7 @@ SELECT coalesce(p.program_name, s.program_name), coalesce(p.exe_filename, s.exe_
 FROM (SELECT name_key, exe_key, version_x, min(program_name) AS program_name,
              min(exe_filename) AS exe_filename, min(submitted_at) AS first_at
       FROM submissions
-      WHERE NOT rejected AND (?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0)
+      WHERE rejected = 0 AND (?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0)
       GROUP BY name_key, exe_key, version_x) s
 LEFT JOIN programs p ON p.name_key = s.name_key AND p.exe_key = s.exe_key
 ORDER BY s.first_at DESC, s.name_key, s.exe_key, s.version_x DESC LIMIT ?2)sql");

@@ -55,7 +55,7 @@ std::vector<SiteEntry> SqlStorage::ListSiteEntries(const std::string& filter, bo
     SqlStatement select(connection_, "SELECT " + std::string(kSiteColumns) + R"sql(
 FROM site_entries e
 WHERE (?1 = '' OR instr(e.name_key, ?1) > 0)
-    AND (?2 OR NOT EXISTS (SELECT 1 FROM site_links l WHERE l.site_id = e.id))
+    AND (?2 = 1 OR NOT EXISTS (SELECT 1 FROM site_links l WHERE l.site_id = e.id))
 ORDER BY e.name_key, e.id LIMIT ?3)sql");
     select.BindText(1, filter);
     select.BindInt64(2, includeLinked ? 1 : 0);
@@ -81,8 +81,14 @@ SiteLinking SqlStorage::LinkSiteEntry(const std::string& siteId, int64_t program
         return SiteLinking::NoProgram;
     }
     // Either side's earlier link goes: the links are one to one.
-    SqlStatement link(connection_, R"sql(
-INSERT OR REPLACE INTO site_links (name_key, exe_key, site_id) VALUES (?1, ?2, ?3))sql");
+    SqlStatement unlink(connection_,
+                        "DELETE FROM site_links WHERE (name_key = ?1 AND exe_key = ?2) OR site_id = ?3");
+    unlink.BindText(1, program.ColumnText(0));
+    unlink.BindText(2, program.ColumnText(1));
+    unlink.BindText(3, siteId);
+    unlink.Run();
+    SqlStatement link(connection_,
+                      "INSERT INTO site_links (name_key, exe_key, site_id) VALUES (?1, ?2, ?3)");
     link.BindText(1, program.ColumnText(0));
     link.BindText(2, program.ColumnText(1));
     link.BindText(3, siteId);

@@ -177,7 +177,8 @@ ON CONFLICT (name_key, exe_key) DO UPDATE SET
     latest_version = excluded.latest_version, product_url = excluded.product_url,
     download_url = excluded.download_url, comments = excluded.comments,
     has_icon = excluded.has_icon,
-    updated_at = CASE WHEN latest_version = excluded.latest_version THEN updated_at
+    updated_at = CASE WHEN programs.latest_version = excluded.latest_version
+                      THEN programs.updated_at
                       ELSE excluded.updated_at END)sql");
     const std::string now = UtcText(clock_());
     for (const auto& entry : entries) {
@@ -200,7 +201,7 @@ std::vector<CatalogueEntry> SqlStorage::LoadCatalogue() const {
     const std::lock_guard lock(mutex_);
     SqlStatement select(connection_, R"sql(
 SELECT p.program_name, p.exe_filename, p.latest_version, p.product_url, p.download_url,
-       p.comments, p.has_icon OR i.name_key IS NOT NULL
+       p.comments, CASE WHEN p.has_icon = 1 OR i.name_key IS NOT NULL THEN 1 ELSE 0 END
 FROM programs p LEFT JOIN icons i ON i.name_key = p.name_key AND i.exe_key = p.exe_key
 ORDER BY p.name_key, p.exe_key)sql");
     std::vector<CatalogueEntry> entries;

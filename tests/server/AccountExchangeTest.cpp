@@ -10,6 +10,7 @@
 #include "fakes/FakeAccountView.h"
 #include "fakes/FakePlatform.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 #include "ui/AccountFlow.h"
 
 namespace torvik::server {
@@ -60,7 +61,7 @@ protected:
         return account ? account->name : "(none)";
     }
 
-    std::unique_ptr<Storage> storage = SqlStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
 };
 
@@ -139,7 +140,7 @@ TEST_F(AccountExchange, FaultyRequestsGetAnErrorLineOrFailAndChangeNothing) {
 // The program's registration, login and change of password against the
 // service: what the user sees and which account name the window keeps.
 TEST(AccountFlowExchange, RegisterLogInElsewhereAndChangeThePassword) {
-    const auto storage = SqlStorage::InMemory();
+    const auto storage = TestStorage();
     ServiceOptions options;
     options.passwordCost = PasswordCost::Minimum();
     RunningService running(*storage, options);

@@ -19,6 +19,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 #include "service/ServiceTransport.h"
 #include "ui/CheckFlow.h"
 #include "ui/ProgramListModel.h"
@@ -70,7 +71,7 @@ protected:
         return recheck;
     }
 
-    std::unique_ptr<Storage> storage = SqlStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
     int port = 0;
     PosixFileSystem fs; // the cache is not touched: no details are sent

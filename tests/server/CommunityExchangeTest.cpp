@@ -15,6 +15,7 @@
 #include "protocol/Split.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 #include "service/ReplyScreening.h"
 #include "service/ServiceTransport.h"
 
@@ -99,7 +100,7 @@ protected:
         EXPECT_NO_THROW(ScreenReply(W(reply))) << reply;
     }
 
-    std::unique_ptr<Storage> storage = SqlStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
 };
 

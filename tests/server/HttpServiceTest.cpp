@@ -11,6 +11,7 @@
 #include "protocol/Compression.h"
 #include "server/HttpService.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -24,7 +25,7 @@ const std::string kHeader = "user_ABCDEFGHIJKLMNOPQRST_2026-12-10 10:20:30.123#W
 class ServiceOnLoopback : public ::testing::Test {
 protected:
     void SetUp() override { Start({}); }
-    void Start(ServiceOptions options, std::unique_ptr<Storage> data = SqlStorage::InMemory()) {
+    void Start(ServiceOptions options, std::unique_ptr<Storage> data = TestStorage()) {
         storage = std::move(data);
         storage->ImportCatalogue(
             {{"Demo App", "scanfix_app.exe", "1.3.0.0", "https://example.org/app", "",

@@ -14,6 +14,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -72,7 +73,7 @@ protected:
                        IconUploadRequest(L"67", kHeader, {name, file, L"C:\\Demo\\" + file}, png));
     }
 
-    std::unique_ptr<Storage> storage = SqlStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
     PosixFileSystem fs;
     testing::FakeExecutableFacts facts;

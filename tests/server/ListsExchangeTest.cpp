@@ -14,6 +14,7 @@
 #include "protocol/IniSections.h"
 #include "protocol/Split.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 #include "service/ReplyScreening.h"
 
 namespace torvik::server {
@@ -179,7 +180,7 @@ protected:
     }
 
     std::chrono::system_clock::time_point now;
-    std::unique_ptr<Storage> storage = SqlStorage::InMemory([this] { return now; });
+    std::unique_ptr<Storage> storage = TestStorage([this] { return now; });
     std::unique_ptr<RunningService> running;
 };
 

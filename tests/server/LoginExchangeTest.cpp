@@ -9,6 +9,7 @@
 #include "HttplibTransport.h"
 #include "RunningService.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -53,7 +54,7 @@ protected:
     }
 
     std::atomic<int64_t> now{1000};
-    std::unique_ptr<Storage> storage = SqlStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
 };
 

@@ -12,6 +12,7 @@
 #include "server/ReceivedListing.h"
 #include "server/Receivers.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 #include "support/CrashReportPost.h"
 #include "support/FeedbackPost.h"
 
@@ -41,7 +42,7 @@ CrashReportPost TrickyPost() {
 
 class ReceiversExchange : public ::testing::Test {
 protected:
-    std::unique_ptr<SqlStorage> storage = SqlStorage::InMemory();
+    std::unique_ptr<SqlStorage> storage = TestStorage();
     std::unique_ptr<RunningService> running = std::make_unique<RunningService>(*storage);
     HttplibWinHttp winHttp;
     Latin1CodePage ansi;

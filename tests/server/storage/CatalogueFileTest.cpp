@@ -9,6 +9,7 @@
 #include "server/DemoCatalogue.h"
 #include "server/ProgramLines.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -184,7 +185,7 @@ TEST(CatalogueFileTest, ReadsAFileAndABadFileImportsNothing) {
     dir.Write("good.json", Programs({ProgramWith("name", "\"New\"")}));
     dir.Write("bad.json", Programs({ProgramWith("name", "\"Other\""),
                                     ProgramWith("latest_version", "\"1.x\"")}));
-    auto storage = SqlStorage::InMemory();
+    auto storage = TestStorage();
     storage->ImportCatalogue(ReadCatalogueFile(dir.Native("good.json").string()));
     const auto before = Fields(storage->LoadCatalogue());
     ASSERT_EQ(before.size(), 1u);

@@ -7,6 +7,7 @@
 #include "server/CatalogueFile.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -56,7 +57,7 @@ TEST(DemoCatalogueTest, IsAValidCatalogueFile) {
 
 // The run command seeds the same data folder at every start.
 TEST(DemoCatalogueTest, SeedingTheCommunityAgainAddsNothing) {
-    const auto storage = SqlStorage::InMemory();
+    const auto storage = TestStorage();
     storage->ImportCatalogue(DemoCatalogue());
     SeedDemoCommunity(*storage);
     const auto reports = storage->LoadReports().size();

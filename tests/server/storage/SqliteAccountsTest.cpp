@@ -11,6 +11,7 @@
 #include "server/Passwords.h"
 #include "server/Sqlite.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using Renaming = AccountRenaming;
 
 TEST(SqliteAccountsTest, ANameFollowsItsInstallationAndStaysUniqueIgnoringCase) {
-    auto storage = SqlStorage::InMemory();
+    auto storage = TestStorage();
     storage->AddAccount({.name = "Mod", .moderator = true, .installation = "inst-mod"});
     storage->AddAccount({.name = "Unlinked", .moderator = false, .installation = ""});
     const struct {
@@ -123,7 +124,7 @@ TEST(PasswordsTest, AHashIsSaltedNeverThePasswordAndVerifiesOnlyIt) {
 }
 
 TEST(SqliteAccountsTest, InstallationsLinkByLoginAndOnlyALinkedOneSetsThePassword) {
-    auto storage = SqlStorage::InMemory();
+    auto storage = TestStorage();
     storage->AddAccount({.name = "Mod", .moderator = true, .installation = "inst-mod"});
     ASSERT_EQ(storage->RenameAccountOf("inst-alias", "", "Alias"), Renaming::Created);
     enum Op { Register, Link, SetPassword };

@@ -10,6 +10,7 @@
 #include "server/DemoCatalogue.h"
 #include "server/Sqlite.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -38,12 +39,20 @@ std::vector<std::string> Comments(const std::vector<Note>& notes) {
 
 class Contributions : public ::testing::Test {
 protected:
-    std::unique_ptr<SqlStorage> storage = SqlStorage::InMemory();
+    std::unique_ptr<SqlStorage> storage = TestStorage();
 };
 
 TEST_F(Contributions, NotesArePerProgramNewestFirstAndKeepTheirTextsByteForByte) {
+    const std::string nul("nul\0in", 6);
+    if (TestPostgresServer()) {
+        // PostgreSQL's texts cannot hold it: refused, never stored cut short.
+        EXPECT_THROW(storage->SaveContribution(Note{"DEMO APP", "Scanfix_App.EXE", nul, nul, nul,
+                                                    nul, nul},
+                                               std::nullopt),
+                     StorageError);
+    }
     const std::string texts[] = {"'; DROP TABLE notes; --", "a|b|c", "line\r\nbreak",
-                                 "\"q\" %_\\ ?1 :x", std::string("nul\0in", 6)};
+                                 "\"q\" %_\\ ?1 :x", TestPostgresServer() ? "\xc3\xbc" : nul};
     for (const std::string& t : texts) {
         storage->SaveContribution(Note{"DEMO APP", "Scanfix_App.EXE", t, t, t, t, t}, std::nullopt);
     }

@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "server/Sqlite.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -21,7 +22,8 @@ CrashReport SampleReport(const std::string& exception) {
             .report = "Main thread Id: 1\r\n'); DROP TABLE crash_reports; --",
             .windowsVersion = "Windows 7",
             .details = "Program up time:::5s (running)\r\n",
-            .additionalData = std::string("a\0b", 3)};
+            // PostgreSQL's texts cannot hold a NUL (refused: see below).
+            .additionalData = TestPostgresServer() ? "a\x01b" : std::string("a\0b", 3)};
 }
 
 std::vector<CrashReport> Reports(const Storage& storage) {
@@ -31,7 +33,7 @@ std::vector<CrashReport> Reports(const Storage& storage) {
 }
 
 TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
-    auto storage = SqlStorage::InMemory();
+    auto storage = TestStorage();
     storage->SaveCrashReport(SampleReport("first"));
     storage->SaveCrashReport(SampleReport("second \xc3\xbc"));
     const std::vector<CrashReport> all = Reports(*storage);
@@ -39,6 +41,12 @@ TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
     EXPECT_EQ(all[0].exception, "first");
     EXPECT_EQ(all[1].exception, "second \xc3\xbc");
     EXPECT_LT(all[0].id, all[1].id);
+    if (TestPostgresServer()) {
+        CrashReport nul = SampleReport("third");
+        nul.details = std::string("a\0b", 3);
+        EXPECT_THROW(storage->SaveCrashReport(nul), StorageError);
+        EXPECT_EQ(Reports(*storage).size(), 2u);
+    }
     const CrashReport expected = SampleReport("first");
     EXPECT_EQ(all[0].receivedAt, expected.receivedAt);
     EXPECT_EQ(all[0].application, expected.application);

@@ -11,6 +11,7 @@
 #include "server/SiteListFile.h"
 #include "server/Sqlite.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -39,7 +40,7 @@ std::vector<std::string> Ids(const std::vector<SiteEntry>& entries) {
 
 TEST(SqliteSiteListTest, AnEntryKeepsItsNumberAndAddedDateAndItsUpdateMovesWithTheVersion) {
     auto now = std::chrono::sys_days{std::chrono::March / 1 / 2026} + 0h;
-    auto storage = SqlStorage::InMemory([&] { return now; });
+    auto storage = TestStorage([&] { return now; });
     storage->ImportCatalogue({Program("B", "b.exe", "1.0"), Program("A", "a.exe", "1.0")});
     now += 24h;
     storage->ImportCatalogue({Program("b", "B.EXE", "1.0"), Program("A", "a.exe", "2.0")});
@@ -56,7 +57,7 @@ TEST(SqliteSiteListTest, AnEntryKeepsItsNumberAndAddedDateAndItsUpdateMovesWithT
 }
 
 TEST(SqliteSiteListTest, LinksAreOneToOneAndAReimportKeepsThem) {
-    auto storage = SqlStorage::InMemory();
+    auto storage = TestStorage();
     storage->ImportCatalogue(
         {Program("App", "app.exe", "1.0"), Program("Tool", "tool.exe", "1.0")});
     storage->ImportSiteEntries({Site("s1", "App"), Site("s2", "Tool"), Site("s3", "Other")});

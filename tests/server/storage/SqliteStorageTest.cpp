@@ -16,6 +16,7 @@
 #include "server/ProgramLines.h"
 #include "server/Sqlite.h"
 #include "server/SqlStorage.h"
+#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -653,10 +654,10 @@ TEST_F(SqliteStorageTest, ConcurrentChecksOfManyThreadsLoseNoRow) {
 }
 
 TEST(SqliteStorageInMemoryTest, StartsEmptyAndIsPrivateToTheObject) {
-    auto first = SqlStorage::InMemory();
+    auto first = TestStorage();
     first->ImportCatalogue(DemoCatalogue());
     EXPECT_EQ(first->LoadCatalogue().size(), DemoCatalogue().size());
-    auto second = SqlStorage::InMemory();
+    auto second = TestStorage();
     EXPECT_TRUE(second->LoadCatalogue().empty());
     EXPECT_TRUE(second->LoadReports().empty());
     EXPECT_TRUE(second->LoadSubmissions().empty());
