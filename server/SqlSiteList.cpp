@@ -81,8 +81,9 @@ SiteLinking SqlStorage::LinkSiteEntry(const std::string& siteId, int64_t program
         return SiteLinking::NoProgram;
     }
     // Either side's earlier link goes: the links are one to one.
-    SqlStatement unlink(connection_,
-                        "DELETE FROM site_links WHERE (name_key = ?1 AND exe_key = ?2) OR site_id = ?3");
+    SqlStatement unlink(
+        connection_,
+        "DELETE FROM site_links WHERE (name_key = ?1 AND exe_key = ?2) OR site_id = ?3");
     unlink.BindText(1, program.ColumnText(0));
     unlink.BindText(2, program.ColumnText(1));
     unlink.BindText(3, siteId);

@@ -5,12 +5,12 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
 #include "fakes/FakeAccountView.h"
 #include "fakes/FakePlatform.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 #include "ui/AccountFlow.h"
 
 namespace torvik::server {

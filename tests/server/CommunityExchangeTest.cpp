@@ -8,6 +8,7 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
 #include "exchange/CheckRequest.h"
@@ -15,7 +16,6 @@
 #include "protocol/Split.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 #include "service/ReplyScreening.h"
 #include "service/ServiceTransport.h"
 

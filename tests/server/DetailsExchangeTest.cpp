@@ -9,11 +9,11 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Utf8.h"
 #include "exchange/Contributions.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 #include "service/Endpoints.h"
 #include "ui/ProgramDetailsText.h"
 #include "ui/ProgramDetailsThread.h"

@@ -8,10 +8,10 @@
 
 #include "FakeStorage.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "protocol/Compression.h"
 #include "server/HttpService.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {

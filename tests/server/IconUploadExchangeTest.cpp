@@ -6,6 +6,7 @@
 #include "HttplibTransport.h"
 #include "PngSamples.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Error.h"
 #include "exchange/CheckReply.h"
 #include "exchange/CheckRequest.h"
@@ -14,7 +15,6 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {

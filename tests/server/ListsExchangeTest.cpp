@@ -8,13 +8,13 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
 #include "exchange/CommunityLists.h"
 #include "protocol/IniSections.h"
 #include "protocol/Split.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 #include "service/ReplyScreening.h"
 
 namespace torvik::server {

@@ -8,8 +8,8 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
-#include "server/SqlStorage.h"
 #include "TestStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {

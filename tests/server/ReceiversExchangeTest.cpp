@@ -7,12 +7,12 @@
 #include "HttplibTransport.h"
 #include "HttplibWinHttp.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Utf8.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "server/ReceivedListing.h"
 #include "server/Receivers.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 #include "support/CrashReportPost.h"
 #include "support/FeedbackPost.h"
 

@@ -2,14 +2,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <unistd.h>
 
+#include "TestStorage.h"
 #include "server/Postgres.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 
 namespace torvik::server {
 
@@ -32,13 +33,20 @@ inline std::string FreshPostgresSchema() {
     return std::string(TestPostgresServer()) + " options='-c search_path=" + schema + "'";
 }
 
+// A database of the run's engine that several storages (service
+// instances) open: a PostgreSQL schema, or a SQLite data folder inside
+// folder.
+inline std::string SharedTestDatabase(const std::filesystem::path& folder) {
+    return TestPostgresServer() ? FreshPostgresSchema() : (folder / "data").string();
+}
+
 inline std::unique_ptr<SqlStorage> TestStorage(Clock clock = std::chrono::system_clock::now) {
     if (TestPostgresServer()) {
         return std::make_unique<SqlStorage>(
             std::make_unique<PostgresConnection>(PostgresConnection::Open(FreshPostgresSchema())),
             std::move(clock));
     }
-    return TestStorage(std::move(clock));
+    return SqlStorage::InMemory(std::move(clock));
 }
 
 } // namespace torvik::server

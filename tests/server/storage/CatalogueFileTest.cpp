@@ -5,11 +5,11 @@
 
 #include "EntryFields.h"
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "server/CatalogueFile.h"
 #include "server/DemoCatalogue.h"
 #include "server/ProgramLines.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <tuple>
 
+#include "TestStorage.h"
 #include "server/CatalogueFile.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
 
 namespace torvik::server {
 namespace {

@@ -8,10 +8,10 @@
 #include <tuple>
 
 #include "TempDir.h"
-#include "server/Passwords.h"
-#include "server/Sqlite.h"
-#include "server/SqlStorage.h"
 #include "TestStorage.h"
+#include "server/Passwords.h"
+#include "server/SqlStorage.h"
+#include "server/Sqlite.h"
 
 namespace torvik::server {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "EntryFields.h"
 #include "TempDir.h"
-#include "server/DemoCatalogue.h"
-#include "server/Sqlite.h"
-#include "server/SqlStorage.h"
 #include "TestStorage.h"
+#include "server/DemoCatalogue.h"
+#include "server/SqlStorage.h"
+#include "server/Sqlite.h"
 
 namespace torvik::server {
 namespace {
@@ -46,10 +46,10 @@ TEST_F(Contributions, NotesArePerProgramNewestFirstAndKeepTheirTextsByteForByte)
     const std::string nul("nul\0in", 6);
     if (TestPostgresServer()) {
         // PostgreSQL's texts cannot hold it: refused, never stored cut short.
-        EXPECT_THROW(storage->SaveContribution(Note{"DEMO APP", "Scanfix_App.EXE", nul, nul, nul,
-                                                    nul, nul},
-                                               std::nullopt),
-                     StorageError);
+        EXPECT_THROW(
+            storage->SaveContribution(Note{"DEMO APP", "Scanfix_App.EXE", nul, nul, nul, nul, nul},
+                                      std::nullopt),
+            StorageError);
     }
     const std::string texts[] = {"'; DROP TABLE notes; --", "a|b|c", "line\r\nbreak",
                                  "\"q\" %_\\ ?1 :x", TestPostgresServer() ? "\xc3\xbc" : nul};

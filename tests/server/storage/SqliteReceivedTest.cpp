@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "TempDir.h"
-#include "server/Sqlite.h"
-#include "server/SqlStorage.h"
 #include "TestStorage.h"
+#include "server/SqlStorage.h"
+#include "server/Sqlite.h"
 
 namespace torvik::server {
 namespace {

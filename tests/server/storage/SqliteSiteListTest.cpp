@@ -8,10 +8,10 @@
 
 #include "EntryFields.h"
 #include "TempDir.h"
-#include "server/SiteListFile.h"
-#include "server/Sqlite.h"
-#include "server/SqlStorage.h"
 #include "TestStorage.h"
+#include "server/SiteListFile.h"
+#include "server/SqlStorage.h"
+#include "server/Sqlite.h"
 
 namespace torvik::server {
 namespace {

@@ -11,12 +11,12 @@
 
 #include "EntryFields.h"
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "WaitFor.h"
 #include "server/DemoCatalogue.h"
 #include "server/ProgramLines.h"
-#include "server/Sqlite.h"
 #include "server/SqlStorage.h"
-#include "TestStorage.h"
+#include "server/Sqlite.h"
 
 namespace torvik::server {
 namespace {
@@ -443,8 +443,8 @@ TEST_F(SqliteStorageTest, ProgramNumbersOfAFailedOrAnotherConnectionsWriteNameTh
 TEST_F(SqliteStorageTest, AWriteLockedDatabaseFailsTheWriteAfterTheBusyTimeout) {
     auto other = Peek();
     SqliteTransaction lock(other);
-    SqlStorage impatient(SqliteConnection::Open(SqlStorage::DatabasePath(DataDir()),
-                                                   std::chrono::milliseconds(20)));
+    SqlStorage impatient(
+        SqliteConnection::Open(SqlStorage::DatabasePath(DataDir()), std::chrono::milliseconds(20)));
     EXPECT_THROW(impatient.SaveCheck({AppReport("inst-1", "00001.00000.00000.00000")}, {}, {}),
                  StorageError);
 }
