@@ -254,8 +254,14 @@ PostgresConnection::Result PostgresConnection::Run(const std::string& sql,
                                nullptr, values.data(), lengths.data(), formats.data(), 0));
     const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        throw StorageError("PostgreSQL \"" + Abbreviated(sql) +
-                           "\": " + MessageOf(connection_.get()));
+        const std::string message =
+            "PostgreSQL \"" + Abbreviated(sql) + "\": " + MessageOf(connection_.get());
+        // A deadlock broken or a serialisation failure (SQLSTATE class 40).
+        const char* state = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        if (state && std::string_view(state).starts_with("40")) {
+            throw StorageConflict(message);
+        }
+        throw StorageError(message);
     }
     const char* changed = PQcmdTuples(result.get());
     changes_ = 0;

@@ -130,10 +130,16 @@ std::unique_ptr<SqlStorage> SqlStorage::InMemory(Clock clock) {
 
 std::unique_ptr<SqlStorage> SqlStorage::OpenDatabase(const std::string& database) {
     if (IsPostgresAddress(database)) {
-        return std::make_unique<SqlStorage>(
-            std::make_unique<PostgresConnection>(PostgresConnection::Open(database)));
+        return std::make_unique<SqlStorage>(Connect(database));
     }
     return Open(database);
+}
+
+std::unique_ptr<SqlConnection> SqlStorage::Connect(const std::string& database) {
+    if (IsPostgresAddress(database)) {
+        return std::make_unique<PostgresConnection>(PostgresConnection::Open(database));
+    }
+    return std::make_unique<SqliteConnection>(SqliteConnection::Open(DatabasePath(database)));
 }
 
 SqlStorage::SqlStorage(SqliteConnection connection, Clock clock)
@@ -290,20 +296,35 @@ void SqlStorage::SaveCheck(const std::vector<Report>& changedReports,
 void SqlStorage::WriteChecks(CheckGroup::Members group) {
     const std::lock_guard lock(mutex_);
     std::vector<CheckGroup::Member*> pending(group.begin(), group.end());
+    int conflicts = 0;
     while (!pending.empty()) {
         // A failure to begin or to commit is no one check's: it fails every
         // check still pending (GroupCommit gives each the exception).
         SqlTransaction transaction(connection_);
         std::unordered_map<std::string, ProgramRow> added;
         auto failed = pending.end();
+        bool again = false;
         for (auto member = pending.begin(); member != pending.end(); ++member) {
             try {
                 WriteCheck((*member)->item, added);
+            } catch (const StorageConflict&) {
+                // Another instance's write met ours: no check's fault, so
+                // all of them go again, a few times before one fails.
+                if (++conflicts <= kConflictRetries) {
+                    again = true;
+                    break;
+                }
+                (*member)->failure = std::current_exception();
+                failed = member;
+                break;
             } catch (...) {
                 (*member)->failure = std::current_exception();
                 failed = member;
                 break;
             }
+        }
+        if (again) {
+            continue; // the transaction rolls back here
         }
         if (failed == pending.end()) {
             transaction.Commit();
@@ -354,6 +375,32 @@ void SqlStorage::WriteCheck(const CheckRows& check,
         const ProgramRow* program;
         const Report* report;
     };
+    // New programs are numbered in key order, and details written so: two
+    // instances writing checks with the same new rows at once (PostgreSQL)
+    // then wait for each other instead of each holding a row the other
+    // needs, which would fail one of them.
+    {
+        std::vector<std::pair<std::string, const Report*>> byKey;
+        for (const Report& report : check.reports) {
+            MakeProgramKey(key, report.programName, report.exeFilename);
+            if (!programs_.contains(key)) {
+                byKey.emplace_back(key, &report);
+            }
+        }
+        std::sort(byKey.begin(), byKey.end());
+        for (const auto& [programKey, report] : byKey) {
+            program(report->programName, report->exeFilename);
+        }
+    }
+    std::vector<const DetailsRow*> details;
+    details.reserve(check.details.size());
+    for (const DetailsRow& row : check.details) {
+        details.push_back(&row);
+    }
+    std::stable_sort(details.begin(), details.end(), [](const DetailsRow* a, const DetailsRow* b) {
+        return std::pair(KeyOf(a->exeFilename), std::string_view(a->versionX)) <
+               std::pair(KeyOf(b->exeFilename), std::string_view(b->versionX));
+    });
     std::vector<ReportRow> rows;
     rows.reserve(check.reports.size());
     std::string lastInstallation;
@@ -389,8 +436,9 @@ void SqlStorage::WriteCheck(const CheckRows& check,
                   spelling(first + 6, report.programName, row.program->programName);
                   spelling(first + 7, report.exeFilename, row.program->exeFilename);
               });
-    WriteRows(details_, kDetailsColumns, check.details,
-              [&](SqlStatement& insert, int first, const DetailsRow& row, size_t slot) {
+    WriteRows(details_, kDetailsColumns, details,
+              [&](SqlStatement& insert, int first, const DetailsRow* detailsRow, size_t slot) {
+                  const DetailsRow& row = *detailsRow;
                   keys(slot, "", row.exeFilename);
                   insert.BindTextInPlace(first, exeKeys[slot]);
                   insert.BindTextInPlace(first + 1, row.versionX);

@@ -91,6 +91,8 @@ public:
     // "dbname=") names a PostgreSQL database, anything else a data folder
     // for SQLite.
     static std::unique_ptr<SqlStorage> OpenDatabase(const std::string& database);
+    // A connection to such a database as it is, for tools that read it.
+    static std::unique_ptr<SqlConnection> Connect(const std::string& database);
     // Takes over an open connection and brings its schema up to date, as
     // Open does. Throws StorageError.
     explicit SqlStorage(std::unique_ptr<SqlConnection> connection,
@@ -241,6 +243,9 @@ private:
     // At most this many checks a transaction: more would only make the
     // first of them wait longer.
     static constexpr size_t kMaxChecksPerCommit = 16;
+    // How often a group of checks is written again after a conflict with
+    // another connection's write.
+    static constexpr int kConflictRetries = 5;
     CheckGroup checks_{kMaxChecksPerCommit,
                        [this](CheckGroup::Members group) { WriteChecks(group); }};
 };
