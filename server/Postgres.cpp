@@ -33,12 +33,13 @@ std::string MessageOf(const pg_conn* connection) {
     return message;
 }
 
-// The statement's ?N (and bare ?, the one after the last) as $N, outside
-// quoted texts and names; the highest number in *count.
+// The statement's ?N (and bare ?, one above the highest so far, as SQLite
+// numbers it) as $N, outside quoted texts and names; the highest number in
+// *count.
 std::string WithDollarParameters(std::string_view sql, int* count) {
     std::string text;
     text.reserve(sql.size() + 16);
-    int last = 0, highest = 0;
+    int highest = 0;
     char quote = 0;
     for (size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
@@ -60,11 +61,10 @@ std::string WithDollarParameters(std::string_view sql, int* count) {
         while (end < sql.size() && sql[end] >= '0' && sql[end] <= '9') {
             ++end;
         }
-        int number = last + 1;
+        int number = highest + 1;
         if (end > i + 1) {
             std::from_chars(sql.data() + i + 1, sql.data() + end, number);
         }
-        last = number;
         highest = std::max(highest, number);
         text += '$' + std::to_string(number);
         i = end - 1;
