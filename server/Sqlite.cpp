@@ -34,6 +34,10 @@ void SqliteConnection::Closer::operator()(sqlite3* db) const noexcept {
     sqlite3_close(db);
 }
 
+SqliteConnection::SqliteConnection(sqlite3* db) : db_(db) {}
+SqliteConnection::SqliteConnection(SqliteConnection&&) noexcept = default;
+SqliteConnection::~SqliteConnection() = default;
+
 SqliteConnection SqliteConnection::Open(const std::string& path,
                                         std::chrono::milliseconds busyTimeout) {
     sqlite3* raw = nullptr;
@@ -194,7 +198,14 @@ int64_t SqliteConnection::ReadPragma(const char* sql) const {
 }
 
 int64_t SqliteConnection::DataVersion() {
-    return ReadPragma("PRAGMA data_version");
+    if (!dataVersion_) {
+        dataVersion_ = std::make_unique<SqliteStatement>(*this, "PRAGMA data_version");
+    }
+    // Reset at once: a statement left running would hold a read transaction.
+    dataVersion_->Step();
+    const int64_t version = dataVersion_->ColumnInt64(0);
+    dataVersion_->Reset();
+    return version;
 }
 
 int64_t SqliteConnection::SchemaVersion() {

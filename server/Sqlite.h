@@ -12,6 +12,8 @@ struct sqlite3_stmt;
 
 namespace torvik::server {
 
+class SqliteStatement;
+
 // Move-only wrappers over the sqlite3 C API (the SqlConnection interface of
 // server/SqlConnection.h, whose rules they follow).
 
@@ -23,6 +25,9 @@ public:
     // busyTimeout before the operation fails. Throws StorageError.
     static SqliteConnection Open(const std::string& path,
                                  std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
+    SqliteConnection(SqliteConnection&&) noexcept;
+    SqliteConnection& operator=(SqliteConnection&&) = delete;
+    ~SqliteConnection() override;
 
     SqlDialect Dialect() const noexcept override { return SqlDialect::Sqlite; }
     std::unique_ptr<SqlCursor> Prepare(std::string_view sql) const override;
@@ -46,10 +51,13 @@ private:
     struct Closer {
         void operator()(sqlite3* db) const noexcept;
     };
-    explicit SqliteConnection(sqlite3* db) : db_(db) {}
+    explicit SqliteConnection(sqlite3* db);
     int64_t ReadPragma(const char* sql) const;
 
     std::unique_ptr<sqlite3, Closer> db_;
+    // "PRAGMA data_version", prepared once: it is read before every check.
+    // Declared after db_, so that it ends before the connection.
+    std::unique_ptr<SqliteStatement> dataVersion_;
 };
 
 // One prepared statement of a connection, which must outlive it.
