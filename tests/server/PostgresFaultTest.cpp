@@ -40,8 +40,10 @@ std::string Lines() {
 // Runs pg_ctl of the run's server ("stop" or "start").
 void PgCtl(const std::string& action) {
     const std::string owner = std::getenv("TORVIK_POSTGRES_OWNER") ?: "";
-    const std::string command = owner + " " + std::getenv("TORVIK_POSTGRES_BIN") + "/pg_ctl -D " +
-                                std::getenv("TORVIK_TEST_POSTGRES_DIR") + " -l " +
+    // From the server's folder: the test's may be closed to its owner.
+    const std::string command = std::string("cd ") + std::getenv("TORVIK_TEST_POSTGRES_DIR") +
+                                " && " + owner + " " + std::getenv("TORVIK_POSTGRES_BIN") +
+                                "/pg_ctl -D " + std::getenv("TORVIK_TEST_POSTGRES_DIR") + " -l " +
                                 std::getenv("TORVIK_TEST_POSTGRES_DIR") +
                                 "/../server.log -m fast -w -t 60 " + action + " >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
