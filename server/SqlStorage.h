@@ -22,10 +22,19 @@ namespace torvik::server {
 // in SqlLists.cpp, the download site's list in SqlSiteList.cpp, crash
 // reports and feedback in SqlReceived.cpp. Several processes may open the
 // same database (SQLite's WAL mode); within a process, one connection
-// serves every thread in turn. Checks saved at the same time by
-// several threads are committed together, in one transaction and one sync
-// to disk (GroupCommit): each SaveCheck still returns only once its rows are
-// committed, and a check that fails fails alone.
+// serves every thread in turn.
+//
+// A new part of the storage: its tables as a new step at the end of the
+// schema's steps (SqlSchema.cpp, written in SQLite's dialect; InDialect
+// translates the types for PostgreSQL, and gets a rewrite of its own for
+// anything new), its methods in a file of its own over SqlStatement and
+// SqlTransaction with ?N parameters, in SQL both engines take (an upsert's
+// DO UPDATE names the table's columns as "table.column"; flags compared
+// "= 1", not used as truth values; no INSERT OR REPLACE), and its tests on
+// TestStorage() (tests/server/TestStorage.h), which run on both engines. Checks saved at the same
+// time by several threads are committed together, in one transaction and one sync to disk
+// (GroupCommit): each SaveCheck still returns only once its rows are committed, and a check that
+// fails fails alone.
 //
 // Tables (schema version 7). Keys are KeyOf() of the texts beside
 // them; the texts keep the spelling of their last write.
