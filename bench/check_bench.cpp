@@ -28,7 +28,7 @@
 #include "exchange/CheckRequest.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/posix/PosixFileSystem.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "service/ReplyScreening.h"
 
 using namespace torvik;
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
 
     const auto scratch =
         std::filesystem::temp_directory_path() / ("check_bench_" + std::to_string(::getpid()));
-    std::unique_ptr<server::Storage> storage = server::SqliteStorage::Open(scratch.string());
+    std::unique_ptr<server::Storage> storage = server::SqlStorage::Open(scratch.string());
     const int known = programs * 8 / 10;
     std::vector<server::CatalogueEntry> catalogue;
     for (int i = 0; i < known; ++i) {

@@ -4,7 +4,9 @@
 //
 //   service_bench_bodies generate --out DIR [--users N] [--repeat-users R]
 //   service_bench_bodies send --out DIR --pack NAME --port PORT
-//   service_bench_bodies reports --data DIR
+//   service_bench_bodies reports --data DIR|--db ADDRESS
+//   service_bench_bodies send ... --acknowledged FILE
+//   service_bench_bodies acknowledged --data DIR|--db ADDRESS --file FILE
 //
 // "generate" writes into DIR (created if missing):
 //   catalogue.json             400 programs, for "torvik-service import"
@@ -24,7 +26,12 @@
 // on 127.0.0.1:PORT and fails unless each reply is a check's reply (the
 // driver checks the repeat users in once before their repeat checks).
 //
-// "reports" reads the data folder of the service after the runs and prints
+// With --acknowledged, "send" goes on after a failed reply and appends the
+// installation of every answered check to FILE as the reply comes (it
+// fails at the end when a reply failed); "acknowledged" fails unless each
+// installation FILE lists has its 297 reports and its submissions recorded.
+//
+// "reports" reads the database of the service after the runs and prints
 // "installations N reports M wrong K": K installations whose recorded report
 // count is not 297 (a check records all or nothing).
 #include <httplib.h>
@@ -47,8 +54,8 @@
 #include "protocol/Compression.h"
 #include "protocol/Multipart.h"
 #include "server/ProgramLines.h"
+#include "server/SqlStorage.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
 
 namespace {
 
@@ -381,7 +388,27 @@ int Generate(const std::filesystem::path& out, int users, int repeatUsers) {
     return 0;
 }
 
-int Send(const std::filesystem::path& dir, const std::string& pack, int port) {
+// The installation a check body is from: its "header" field up to "#".
+std::string InstallationOf(const std::string& body) {
+    const std::string field = "name=\"header\"\r\n\r\n";
+    const size_t start = body.find(field);
+    if (start == std::string::npos) {
+        return {};
+    }
+    const size_t from = start + field.size();
+    return body.substr(from, body.find('#', from) - from);
+}
+
+int Send(const std::filesystem::path& dir, const std::string& pack, int port,
+         const std::string& acknowledgedFile) {
+    std::ofstream acknowledged;
+    if (!acknowledgedFile.empty()) {
+        acknowledged.open(acknowledgedFile, std::ios::app);
+        if (!acknowledged) {
+            throw std::runtime_error("cannot write " + acknowledgedFile);
+        }
+    }
+    int failures = 0;
     std::ifstream index(dir / (pack + ".index"), std::ios::binary);
     std::ifstream bodies(dir / (pack + ".pack"), std::ios::binary);
     if (!index || !bodies) {
@@ -406,21 +433,27 @@ int Send(const std::filesystem::path& dir, const std::string& pack, int port) {
                 stderr, "service_bench_bodies: body %d of %s: %s\n", sent, pack.c_str(),
                 !reply ? httplib::to_string(reply.error()).c_str()
                        : (std::to_string(reply->status) + " " + reply->body.substr(0, 80)).c_str());
-            return 1;
+            if (!acknowledged.is_open()) {
+                return 1;
+            }
+            ++failures;
+        } else if (acknowledged.is_open()) {
+            acknowledged << InstallationOf(body) << std::endl;
         }
         ++sent;
     }
-    std::printf("service_bench_bodies: sent %d bodies of %s\n", sent, pack.c_str());
-    return 0;
+    std::printf("service_bench_bodies: sent %d bodies of %s, %d failed\n", sent, pack.c_str(),
+                failures);
+    return failures == 0 ? 0 : 1;
 }
 
-int Reports(const std::string& dataDir) {
-    auto connection = SqliteConnection::Open(SqliteStorage::DatabasePath(dataDir));
-    SqliteStatement totals(connection,
-                           "SELECT count(DISTINCT installation_id), count(*) FROM reports");
+int Reports(const std::string& database) {
+    const auto connection = SqlStorage::Connect(database);
+    SqlStatement totals(*connection,
+                        "SELECT count(DISTINCT installation_id), count(*) FROM reports");
     totals.Step();
-    SqliteStatement wrong(connection, "SELECT count(*) FROM (SELECT installation_id FROM reports "
-                                      "GROUP BY installation_id HAVING count(*) <> ?1)");
+    SqlStatement wrong(*connection, "SELECT count(*) FROM (SELECT installation_id FROM reports "
+                                    "GROUP BY installation_id HAVING count(*) <> ?1) counted");
     wrong.BindInt64(1, kRecordedPerUser);
     wrong.Step();
     std::printf("installations %lld reports %lld wrong %lld\n",
@@ -430,11 +463,47 @@ int Reports(const std::string& dataDir) {
     return 0;
 }
 
+int Acknowledged(const std::string& database, const std::string& file) {
+    std::ifstream listed(file);
+    if (!listed) {
+        throw std::runtime_error("cannot read " + file);
+    }
+    const auto connection = SqlStorage::Connect(database);
+    SqlStatement reports(*connection, R"sql(
+SELECT count(*) FROM reports r JOIN installations i ON i.id = r.installation_id
+WHERE i.installation = ?1)sql");
+    SqlStatement submissions(*connection,
+                             "SELECT count(*) FROM submissions WHERE installation = ?1");
+    int count = 0, missing = 0;
+    for (std::string installation; std::getline(listed, installation);) {
+        ++count;
+        reports.BindText(1, installation);
+        reports.Step();
+        submissions.BindText(1, installation);
+        submissions.Step();
+        if (reports.ColumnInt64(0) != kRecordedPerUser || submissions.ColumnInt64(0) == 0) {
+            std::fprintf(stderr,
+                         "service_bench_bodies: %s answered, %lld reports and %lld "
+                         "submissions recorded\n",
+                         installation.c_str(), static_cast<long long>(reports.ColumnInt64(0)),
+                         static_cast<long long>(submissions.ColumnInt64(0)));
+            ++missing;
+        }
+        reports.Reset();
+        submissions.Reset();
+    }
+    std::printf("acknowledged %d missing %d\n", count, missing);
+    return count > 0 && missing == 0 ? 0 : 1;
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: service_bench_bodies generate --out DIR [--users N] "
                          "[--repeat-users R]\n"
                          "       service_bench_bodies send --out DIR --pack NAME --port PORT\n"
-                         "       service_bench_bodies reports --data DIR\n");
+                         "                                 [--acknowledged FILE]\n"
+                         "       service_bench_bodies reports --data DIR|--db ADDRESS\n"
+                         "       service_bench_bodies acknowledged --data DIR|--db ADDRESS "
+                         "--file FILE\n");
     return 2;
 }
 
@@ -445,14 +514,18 @@ int main(int argc, char** argv) {
         return Usage();
     }
     const std::string command = argv[1];
-    std::string out, data, pack;
+    std::string out, data, pack, acknowledged, file;
     int users = 1000, repeatUsers = 200, port = 0;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--out") {
             out = value;
-        } else if (name == "--data") {
+        } else if (name == "--data" || name == "--db") {
             data = value;
+        } else if (name == "--acknowledged") {
+            acknowledged = value;
+        } else if (name == "--file") {
+            file = value;
         } else if (name == "--pack") {
             pack = value;
         } else if (name == "--users" || name == "--repeat-users" || name == "--port") {
@@ -473,10 +546,13 @@ int main(int argc, char** argv) {
             return Generate(out, users, repeatUsers);
         }
         if (command == "send" && !out.empty() && !pack.empty() && port != 0) {
-            return Send(out, pack, port);
+            return Send(out, pack, port, acknowledged);
         }
         if (command == "reports" && !data.empty()) {
             return Reports(data);
+        }
+        if (command == "acknowledged" && !data.empty() && !file.empty()) {
+            return Acknowledged(data, file);
         }
         return Usage();
     } catch (const std::exception& e) {

@@ -11,7 +11,7 @@
 #include "server/ListModes.h"
 #include "server/ProgramPageId.h"
 #include "server/ReplyText.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
     }
 
-    auto storage = SqliteStorage::InMemory();
+    auto storage = SqlStorage::InMemory();
     storage->AddAccount({.name = "Fuzz", .moderator = true, .installation = "user_FUZZ"});
     CheckService checks(*storage);
     CommunityService community(*storage, checks);

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "server/Receivers.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const auto storage = torvik::server::SqliteStorage::InMemory();
+    static const auto storage = torvik::server::SqlStorage::InMemory();
     size_t before = 0;
     storage->ForEachCrashReport([&](const torvik::server::CrashReport&) { ++before; });
     const std::string_view body(reinterpret_cast<const char*>(data), size);

@@ -1,5 +1,7 @@
 #include "server/HttpService.h"
 
+#include <cstdio>
+
 #include <httplib.h>
 
 #include <sys/socket.h>
@@ -100,7 +102,9 @@ std::string HttpService::CheckForUpdates(const FormFields& fields) {
     }
     try {
         return checks_.Check(*installation, programs);
-    } catch (const StorageError&) {
+    } catch (const StorageError& e) {
+        // The reply says no more; the operator needs the cause.
+        std::fprintf(stderr, "torvik-service: a check was not recorded: %s\n", e.what());
         return ErrorReply("the check could not be recorded; please try again later");
     }
 }

@@ -34,6 +34,10 @@ void SqliteConnection::Closer::operator()(sqlite3* db) const noexcept {
     sqlite3_close(db);
 }
 
+SqliteConnection::SqliteConnection(sqlite3* db) : db_(db) {}
+SqliteConnection::SqliteConnection(SqliteConnection&&) noexcept = default;
+SqliteConnection::~SqliteConnection() = default;
+
 SqliteConnection SqliteConnection::Open(const std::string& path,
                                         std::chrono::milliseconds busyTimeout) {
     sqlite3* raw = nullptr;
@@ -167,31 +171,49 @@ bool SqliteStatement::ColumnIsNull(int index) const {
     return sqlite3_column_type(statement_.get(), index) == SQLITE_NULL;
 }
 
-SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : connection_(&connection) {
-    connection.Execute("BEGIN IMMEDIATE");
+std::unique_ptr<SqlCursor> SqliteConnection::Prepare(std::string_view sql) const {
+    return std::make_unique<SqliteStatement>(*this, sql);
 }
 
-SqliteTransaction::SqliteTransaction(SqliteTransaction&& other) noexcept
-    : connection_(std::exchange(other.connection_, nullptr)) {}
+void SqliteConnection::Begin() {
+    Execute("BEGIN IMMEDIATE");
+}
 
-SqliteTransaction::~SqliteTransaction() {
+void SqliteConnection::Commit() {
+    Execute("COMMIT");
+}
+
+void SqliteConnection::Rollback() noexcept {
     // SQLite ends a transaction by itself after some failures (a full disk),
     // and a second ROLLBACK would only fail.
-    if (connection_ && !sqlite3_get_autocommit(connection_->Handle())) {
-        sqlite3_exec(connection_->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db_.get())) {
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 
-void SqliteTransaction::Commit() {
-    if (!connection_) {
-        throw StorageError("SQLite commit: the transaction has ended");
-    }
-    connection_->Execute("COMMIT");
-    connection_ = nullptr;
+int64_t SqliteConnection::ReadPragma(const char* sql) const {
+    SqliteStatement statement(*this, sql);
+    statement.Step();
+    return statement.ColumnInt64(0);
 }
 
-int64_t SqlLimit(size_t rows) {
-    return static_cast<int64_t>(std::min<size_t>(rows, INT64_MAX));
+int64_t SqliteConnection::DataVersion() {
+    if (!dataVersion_) {
+        dataVersion_ = std::make_unique<SqliteStatement>(*this, "PRAGMA data_version");
+    }
+    // Reset at once: a statement left running would hold a read transaction.
+    dataVersion_->Step();
+    const int64_t version = dataVersion_->ColumnInt64(0);
+    dataVersion_->Reset();
+    return version;
+}
+
+int64_t SqliteConnection::SchemaVersion() {
+    return ReadPragma("PRAGMA user_version");
+}
+
+void SqliteConnection::SetSchemaVersion(int64_t version) {
+    Execute("PRAGMA user_version = " + std::to_string(version));
 }
 
 } // namespace torvik::server

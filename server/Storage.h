@@ -355,4 +355,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A write that collided with another connection's and was undone by the
+// database (PostgreSQL broke a deadlock): the same write may succeed when
+// tried again.
+class StorageConflict : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
 } // namespace torvik::server

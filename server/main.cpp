@@ -7,6 +7,9 @@
 //   torvik-service import-hippo --data DIR FILE
 //   torvik-service user --data DIR NAME [--moderator] [--installation ID]
 //   torvik-service publish --data DIR FILE --version V [--notes FILE]
+//   torvik-service reports|feedback --data DIR
+// Every command takes --db postgresql://... in place of --data DIR to keep
+// the data in PostgreSQL, where several "serve" processes may share it.
 #include <httplib.h>
 #include <signal.h>
 
@@ -22,9 +25,10 @@
 #include "server/CommunityService.h"
 #include "server/DemoCatalogue.h"
 #include "server/HttpService.h"
+#include "server/Postgres.h"
 #include "server/ReceivedListing.h"
 #include "server/SiteListFile.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "server/UpgradeOffer.h"
 
 namespace {
@@ -54,7 +58,7 @@ bool ParseListen(const std::string& text, Address& address) {
     }
 }
 
-int Serve(const std::string& dataDir, const std::string& listen, int replyDelayMs,
+int Serve(const std::string& database, const std::string& listen, int replyDelayMs,
           bool corruptBuilds) {
     Address address;
     if (!ParseListen(listen, address)) {
@@ -69,7 +73,7 @@ int Serve(const std::string& dataDir, const std::string& listen, int replyDelayM
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    auto storage = SqliteStorage::Open(dataDir);
+    auto storage = SqlStorage::OpenDatabase(database);
     CheckService checks(*storage);
     CommunityService community(*storage, checks);
     ServiceOptions options;
@@ -88,7 +92,8 @@ int Serve(const std::string& dataDir, const std::string& listen, int replyDelayM
         server.stop();
     });
     std::printf("torvik-service: http://%s:%d/versionchecker.aspx (data in %s)\n",
-                address.host.c_str(), address.port, dataDir.c_str());
+                address.host.c_str(), address.port,
+                IsPostgresAddress(database) ? "PostgreSQL" : database.c_str());
     std::fflush(stdout);
     server.listen_after_bind();
     // Wake the stopper when the server ended by itself.
@@ -119,17 +124,38 @@ void Publish(Storage& storage, const std::string& file, const std::string& versi
                 build.sha256.c_str());
 }
 
+// --data DIR (SQLite, the default) or --db postgresql://..., one of them.
+void AddDatabaseOptions(CLI::App* command, std::string& dataDir, std::string& db) {
+    auto* data = command->add_option("--data", dataDir, "Folder of the SQLite database");
+    auto* postgres =
+        command
+            ->add_option("--db", db,
+                         "A PostgreSQL database instead (postgresql://USER@HOST:PORT/NAME or "
+                         "libpq's \"host=... dbname=...\"), shared by several instances")
+            ->check([](const std::string& value) {
+                return IsPostgresAddress(value) ? std::string()
+                                                : std::string("--db wants a postgresql:// address");
+            });
+    data->excludes(postgres);
+    postgres->excludes(data);
+    command->callback([data, postgres] {
+        if (data->count() == 0 && postgres->count() == 0) {
+            throw CLI::RequiredError("--data or --db");
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"torvik-service: the version-check service of Torvik Updater"};
     app.require_subcommand(1);
-    std::string dataDir, listen = "127.0.0.1:1245", file, name, installation;
+    std::string dataDir, db, listen = "127.0.0.1:1245", file, name, installation;
     bool moderator = false;
     int replyDelayMs = 0;
 
     auto* serve = app.add_subcommand("serve", "Answer the program's requests over HTTP");
-    serve->add_option("--data", dataDir, "Folder of the database")->required();
+    AddDatabaseOptions(serve, dataDir, db);
     serve->add_option("--listen", listen, "Address and port to listen on")->capture_default_str();
     serve
         ->add_option("--reply-delay-ms", replyDelayMs,
@@ -143,37 +169,37 @@ int main(int argc, char** argv) {
                     "For tests of clients: change one byte of every build served");
 
     auto* seed = app.add_subcommand("seed-demo", "Add the demo catalogue");
-    seed->add_option("--data", dataDir, "Folder of the database")->required();
+    AddDatabaseOptions(seed, dataDir, db);
     bool community = false;
     seed->add_flag("--community", community,
                    "Also the reports of three other demo installations, newer versions of two "
                    "demo programs");
 
     auto* import = app.add_subcommand("import", "Add the programs of a catalogue file (JSON)");
-    import->add_option("--data", dataDir, "Folder of the database")->required();
+    AddDatabaseOptions(import, dataDir, db);
     import->add_option("file", file, "The catalogue file")->required()->check(CLI::ExistingFile);
 
     auto* importSite = app.add_subcommand(
         "import-hippo", "Add the entries of the download site's list (JSON) for the merge lists");
-    importSite->add_option("--data", dataDir, "Folder of the database")->required();
+    AddDatabaseOptions(importSite, dataDir, db);
     importSite->add_option("file", file, "The list file")->required()->check(CLI::ExistingFile);
 
     auto* user = app.add_subcommand("user", "Create an account");
-    user->add_option("--data", dataDir, "Folder of the database")->required();
+    AddDatabaseOptions(user, dataDir, db);
     user->add_option("name", name, "The account's user name")->required();
     user->add_flag("--moderator", moderator, "May approve and reject submissions");
     user->add_option("--installation", installation,
                      "The anonymous user id of the installation the account acts from");
 
     auto* reports = app.add_subcommand("reports", "List the crash reports received, oldest first");
-    reports->add_option("--data", dataDir, "Folder of the database")->required();
+    AddDatabaseOptions(reports, dataDir, db);
     auto* feedback = app.add_subcommand("feedback", "List the feedback received, oldest first");
-    feedback->add_option("--data", dataDir, "Folder of the database")->required();
+    AddDatabaseOptions(feedback, dataDir, db);
 
     std::string version, notes;
     auto* publish = app.add_subcommand(
         "publish", "Offer a build of the program for the self-upgrade (CheckUpdates.aspx)");
-    publish->add_option("--data", dataDir, "Folder of the database")->required();
+    AddDatabaseOptions(publish, dataDir, db);
     publish->add_option("file", file, "The build's file; its name ends the download address")
         ->required()
         ->check(CLI::ExistingFile);
@@ -184,9 +210,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     try {
         if (serve->parsed()) {
-            return Serve(dataDir, listen, replyDelayMs, corruptBuilds);
+            return Serve(db.empty() ? dataDir : db, listen, replyDelayMs, corruptBuilds);
         }
-        auto storage = SqliteStorage::Open(dataDir);
+        auto storage = SqlStorage::OpenDatabase(db.empty() ? dataDir : db);
         if (seed->parsed()) {
             const auto demo = DemoCatalogue();
             storage->ImportCatalogue(demo);

@@ -5,11 +5,12 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
 #include "fakes/FakeAccountView.h"
 #include "fakes/FakePlatform.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "ui/AccountFlow.h"
 
 namespace torvik::server {
@@ -60,7 +61,7 @@ protected:
         return account ? account->name : "(none)";
     }
 
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
 };
 
@@ -139,7 +140,7 @@ TEST_F(AccountExchange, FaultyRequestsGetAnErrorLineOrFailAndChangeNothing) {
 // The program's registration, login and change of password against the
 // service: what the user sees and which account name the window keeps.
 TEST(AccountFlowExchange, RegisterLogInElsewhereAndChangeThePassword) {
-    const auto storage = SqliteStorage::InMemory();
+    const auto storage = TestStorage();
     ServiceOptions options;
     options.passwordCost = PasswordCost::Minimum();
     RunningService running(*storage, options);

@@ -7,6 +7,7 @@
 #include "HttplibTransport.h"
 #include "RunningService.h"
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "common/ProcessFlags.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
@@ -18,7 +19,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "server/DemoCatalogue.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "service/ServiceTransport.h"
 #include "ui/CheckFlow.h"
 #include "ui/ProgramListModel.h"
@@ -70,7 +71,7 @@ protected:
         return recheck;
     }
 
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
     int port = 0;
     PosixFileSystem fs; // the cache is not touched: no details are sent
@@ -112,6 +113,34 @@ TEST_F(CheckExchange, UsersSeeTheNewerVersionsOthersReported) {
     Check(early, L"user_CCCCCCCCCCCCCCCCCCCC_2026-12-10 10:00:00.000");
     EXPECT_EQ(early.ProgramList[0]->ReceivedNotes, L"1 user has 2.0.0 build:7");
     EXPECT_EQ(view.counters.answered, 2);
+}
+
+// Two service instances on one database answer as one: what a check through
+// either records shows in the community results of the other's next check.
+TEST_F(CheckExchange, TwoInstancesOnOneDatabaseSeeEachOthersReportsAtOnce) {
+    const testing::TempDir dir;
+    const std::string database = SharedTestDatabase(dir.Native());
+    const auto first = SqlStorage::OpenDatabase(database);
+    const auto second = SqlStorage::OpenDatabase(database);
+    first->ImportCatalogue(DemoCatalogue());
+    const RunningService one(*first), two(*second);
+    const auto checkThrough = [&](const RunningService& instance, ProgramLists& lists,
+                                  const std::wstring& userId) {
+        port = instance.Port();
+        Check(lists, userId);
+    };
+    ProgramLists ahead, early, later;
+    Add(ahead, L"Demo App", L"scanfix_app.exe", 2, 0, 0, 7);
+    Add(early, L"Demo App", L"scanfix_app.exe", 1, 2, 3, 4);
+    Add(later, L"Demo App", L"scanfix_app.exe", 3, 1, 0, 0);
+    checkThrough(one, ahead, L"user_EEEEEEEEEEEEEEEEEEEE_2026-12-10 10:00:00.000");
+    checkThrough(two, early, L"user_FFFFFFFFFFFFFFFFFFFF_2026-12-10 10:00:00.000");
+    EXPECT_EQ(early.ProgramList[0]->ReceivedNotes, L"1 user has 2.0.0 build:7");
+    checkThrough(two, later, L"user_GGGGGGGGGGGGGGGGGGGG_2026-12-10 10:00:00.000");
+    checkThrough(one, early, L"user_FFFFFFFFFFFFFFFFFFFF_2026-12-10 10:00:00.000");
+    EXPECT_EQ(early.ProgramList[0]->ReceivedNotes,
+              L"1 user has 2.0.0 build:7, 1 user has 3.1.0 build:0");
+    EXPECT_TRUE(view.messages.empty());
 }
 
 TEST_F(CheckExchange, TheDemoCommunityShowsInTheCommunityStatus) {

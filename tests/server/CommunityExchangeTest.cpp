@@ -8,13 +8,14 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
 #include "exchange/CheckRequest.h"
 #include "protocol/IniSections.h"
 #include "protocol/Split.h"
 #include "server/DemoCatalogue.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "service/ReplyScreening.h"
 #include "service/ServiceTransport.h"
 
@@ -99,7 +100,7 @@ protected:
         EXPECT_NO_THROW(ScreenReply(W(reply))) << reply;
     }
 
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
 };
 

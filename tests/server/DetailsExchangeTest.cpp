@@ -9,10 +9,11 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Utf8.h"
 #include "exchange/Contributions.h"
 #include "server/DemoCatalogue.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "service/Endpoints.h"
 #include "ui/ProgramDetailsText.h"
 #include "ui/ProgramDetailsThread.h"
@@ -44,7 +45,7 @@ protected:
         return thread.LastProcessed();
     }
 
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
     int port = 0;
     std::wstring url;

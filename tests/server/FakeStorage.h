@@ -118,7 +118,7 @@ public:
         return AccountRenaming::Renamed;
     }
     // One installation per account is enough for the tests of the other
-    // modes; SqliteStorage keeps many.
+    // modes; SqlStorage keeps many.
     std::optional<Credentials> FindCredentials(const std::string& name,
                                                const std::string& installation) const override {
         const auto account = FindAccount(name);

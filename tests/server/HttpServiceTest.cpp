@@ -8,9 +8,10 @@
 
 #include "FakeStorage.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "protocol/Compression.h"
 #include "server/HttpService.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -24,7 +25,7 @@ const std::string kHeader = "user_ABCDEFGHIJKLMNOPQRST_2026-12-10 10:20:30.123#W
 class ServiceOnLoopback : public ::testing::Test {
 protected:
     void SetUp() override { Start({}); }
-    void Start(ServiceOptions options, std::unique_ptr<Storage> data = SqliteStorage::InMemory()) {
+    void Start(ServiceOptions options, std::unique_ptr<Storage> data = TestStorage()) {
         storage = std::move(data);
         storage->ImportCatalogue(
             {{"Demo App", "scanfix_app.exe", "1.3.0.0", "https://example.org/app", "",
@@ -193,7 +194,7 @@ TEST_F(FailingDisk, AFailedWriteIsAnErrorLine) {
 }
 
 TEST_F(ServiceOnLoopback, ASecondServiceCannotTakeABusyPort) {
-    auto otherStorage = SqliteStorage::InMemory();
+    auto otherStorage = SqlStorage::InMemory();
     CheckService checks(*otherStorage);
     CommunityService community(*otherStorage, checks);
     HttpService other(checks, community, *otherStorage, {});

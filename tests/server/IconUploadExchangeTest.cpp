@@ -6,6 +6,7 @@
 #include "HttplibTransport.h"
 #include "PngSamples.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Error.h"
 #include "exchange/CheckReply.h"
 #include "exchange/CheckRequest.h"
@@ -13,7 +14,7 @@
 #include "fakes/FakeExecutableFacts.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "server/DemoCatalogue.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -72,7 +73,7 @@ protected:
                        IconUploadRequest(L"67", kHeader, {name, file, L"C:\\Demo\\" + file}, png));
     }
 
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
     PosixFileSystem fs;
     testing::FakeExecutableFacts facts;

@@ -8,12 +8,13 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
 #include "exchange/CommunityLists.h"
 #include "protocol/IniSections.h"
 #include "protocol/Split.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "service/ReplyScreening.h"
 
 namespace torvik::server {
@@ -179,7 +180,7 @@ protected:
     }
 
     std::chrono::system_clock::time_point now;
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory([this] { return now; });
+    std::unique_ptr<Storage> storage = TestStorage([this] { return now; });
     std::unique_ptr<RunningService> running;
 };
 

@@ -8,7 +8,8 @@
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
-#include "server/SqliteStorage.h"
+#include "TestStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -53,7 +54,7 @@ protected:
     }
 
     std::atomic<int64_t> now{1000};
-    std::unique_ptr<Storage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
 };
 

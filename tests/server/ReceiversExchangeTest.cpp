@@ -7,11 +7,12 @@
 #include "HttplibTransport.h"
 #include "HttplibWinHttp.h"
 #include "RunningService.h"
+#include "TestStorage.h"
 #include "common/Utf8.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "server/ReceivedListing.h"
 #include "server/Receivers.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "support/CrashReportPost.h"
 #include "support/FeedbackPost.h"
 
@@ -41,7 +42,7 @@ CrashReportPost TrickyPost() {
 
 class ReceiversExchange : public ::testing::Test {
 protected:
-    std::unique_ptr<SqliteStorage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<SqlStorage> storage = TestStorage();
     std::unique_ptr<RunningService> running = std::make_unique<RunningService>(*storage);
     HttplibWinHttp winHttp;
     Latin1CodePage ansi;

@@ -6,7 +6,7 @@
 #include "common/Text.h"
 #include "fakes/FakeFileSystem.h"
 #include "fakes/SteppingSleeper.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "server/UpgradeOffer.h"
 #include "service/Endpoints.h"
 #include "support/UpgradeReply.h"
@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 
 class ThreadCheckUpdatesTest : public ::testing::Test {
 protected:
-    std::unique_ptr<SqliteStorage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<SqlStorage> storage = SqlStorage::InMemory();
     std::unique_ptr<RunningService> running = std::make_unique<RunningService>(*storage);
     HttplibWinHttp winHttp;
     Latin1CodePage ansi;

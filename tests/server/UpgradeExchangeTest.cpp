@@ -6,7 +6,7 @@
 #include "RunningService.h"
 #include "common/Text.h"
 #include "platform/posix/PosixFileSystem.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "server/UpgradeOffer.h"
 #include "service/Endpoints.h"
 #include "support/UpgradeReply.h"
@@ -20,7 +20,7 @@ const std::string kNewBuild = std::string("MZ\x90\0 the next build", 20);
 
 class UpgradeExchange : public ::testing::Test {
 protected:
-    std::unique_ptr<SqliteStorage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<SqlStorage> storage = SqlStorage::InMemory();
     std::unique_ptr<RunningService> running = std::make_unique<RunningService>(*storage);
     HttplibWinHttp winHttp;
     Latin1CodePage ansi;

@@ -9,7 +9,7 @@
 #include "fakes/FakeUpgradeView.h"
 #include "fakes/SteppingSleeper.h"
 #include "protocol/Sha256.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "server/UpgradeOffer.h"
 #include "service/Endpoints.h"
 #include "support/WinHttpX.h"
@@ -65,7 +65,7 @@ struct Started {
 
 class UpgradeFlowTest : public ::testing::Test {
 protected:
-    std::unique_ptr<SqliteStorage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<SqlStorage> storage = SqlStorage::InMemory();
     std::unique_ptr<RunningService> running = std::make_unique<RunningService>(*storage);
     WinHttpUpgradeHttp http;
     torvik::testing::SteppingSleeper sleeper;

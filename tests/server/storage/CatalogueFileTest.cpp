@@ -5,10 +5,11 @@
 
 #include "EntryFields.h"
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "server/CatalogueFile.h"
 #include "server/DemoCatalogue.h"
 #include "server/ProgramLines.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -184,7 +185,7 @@ TEST(CatalogueFileTest, ReadsAFileAndABadFileImportsNothing) {
     dir.Write("good.json", Programs({ProgramWith("name", "\"New\"")}));
     dir.Write("bad.json", Programs({ProgramWith("name", "\"Other\""),
                                     ProgramWith("latest_version", "\"1.x\"")}));
-    auto storage = SqliteStorage::InMemory();
+    auto storage = TestStorage();
     storage->ImportCatalogue(ReadCatalogueFile(dir.Native("good.json").string()));
     const auto before = Fields(storage->LoadCatalogue());
     ASSERT_EQ(before.size(), 1u);

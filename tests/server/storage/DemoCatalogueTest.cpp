@@ -4,9 +4,10 @@
 
 #include <tuple>
 
+#include "TestStorage.h"
 #include "server/CatalogueFile.h"
 #include "server/DemoCatalogue.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -56,7 +57,7 @@ TEST(DemoCatalogueTest, IsAValidCatalogueFile) {
 
 // The run command seeds the same data folder at every start.
 TEST(DemoCatalogueTest, SeedingTheCommunityAgainAddsNothing) {
-    const auto storage = SqliteStorage::InMemory();
+    const auto storage = TestStorage();
     storage->ImportCatalogue(DemoCatalogue());
     SeedDemoCommunity(*storage);
     const auto reports = storage->LoadReports().size();

@@ -8,9 +8,10 @@
 #include <tuple>
 
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "server/Passwords.h"
+#include "server/SqlStorage.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -18,7 +19,7 @@ namespace {
 using Renaming = AccountRenaming;
 
 TEST(SqliteAccountsTest, ANameFollowsItsInstallationAndStaysUniqueIgnoringCase) {
-    auto storage = SqliteStorage::InMemory();
+    auto storage = TestStorage();
     storage->AddAccount({.name = "Mod", .moderator = true, .installation = "inst-mod"});
     storage->AddAccount({.name = "Unlinked", .moderator = false, .installation = ""});
     const struct {
@@ -73,7 +74,7 @@ FROM accounts a ORDER BY a.name_key)sql");
         return rows;
     }
     SqliteConnection Peek() const {
-        return SqliteConnection::Open(SqliteStorage::DatabasePath(DataDir()));
+        return SqliteConnection::Open(SqlStorage::DatabasePath(DataDir()));
     }
     std::string DataDir() const { return dir.Native("data").string(); }
 
@@ -81,7 +82,7 @@ FROM accounts a ORDER BY a.name_key)sql");
 };
 
 TEST_F(SqliteAccountsOnDisk, AMadeAccountHasNoPasswordAndFailedWritesChangeNothing) {
-    auto storage = SqliteStorage::Open(DataDir());
+    auto storage = SqlStorage::Open(DataDir());
     ASSERT_EQ(storage->RenameAccountOf("inst-1", "", "Alice"), Renaming::Created);
     const std::vector<AccountRow> made = {{"alice", "Alice", "", 0, "inst-1"}};
     EXPECT_EQ(Rows(), made);
@@ -123,7 +124,7 @@ TEST(PasswordsTest, AHashIsSaltedNeverThePasswordAndVerifiesOnlyIt) {
 }
 
 TEST(SqliteAccountsTest, InstallationsLinkByLoginAndOnlyALinkedOneSetsThePassword) {
-    auto storage = SqliteStorage::InMemory();
+    auto storage = TestStorage();
     storage->AddAccount({.name = "Mod", .moderator = true, .installation = "inst-mod"});
     ASSERT_EQ(storage->RenameAccountOf("inst-alias", "", "Alias"), Renaming::Created);
     enum Op { Register, Link, SetPassword };
@@ -182,7 +183,7 @@ TEST(SqliteAccountsTest, InstallationsLinkByLoginAndOnlyALinkedOneSetsThePasswor
 }
 
 TEST_F(SqliteAccountsOnDisk, ARefusedLinkUndoesTheWholeRegistrationOrLogin) {
-    auto storage = SqliteStorage::Open(DataDir());
+    auto storage = SqlStorage::Open(DataDir());
     ASSERT_EQ(storage->RegisterAccount("inst-1", "Alice", "h1"), "Alice");
     const std::vector<AccountRow> before = {{"alice", "Alice", "h1", 0, "inst-1"}};
     Peek().Execute("CREATE TRIGGER refuse BEFORE INSERT ON account_links "
@@ -197,7 +198,7 @@ TEST_F(SqliteAccountsOnDisk, UpgradesASchemaVersion4DatabaseKeepingEveryAccountA
     std::filesystem::create_directories(DataDir());
     {
         auto db = Peek();
-        SqliteStorage::MigrateTo(db, 4);
+        SqlStorage::MigrateTo(db, 4);
         db.Execute(R"sql(
 INSERT INTO accounts (name_key, name, password_hash, moderator, installation) VALUES
     ('moderator', 'Moderator', '', 1, 'inst-mod'),
@@ -205,7 +206,7 @@ INSERT INTO accounts (name_key, name, password_hash, moderator, installation) VA
     ('bob', 'Bob', '', 0, NULL);
 )sql");
     }
-    auto storage = SqliteStorage::Open(DataDir());
+    auto storage = SqlStorage::Open(DataDir());
     const std::vector<AccountRow> upgraded = {
         {"alice", "Alice", "$argon2id$kept", 0, "inst-1"},
         {"bob", "Bob", "", 0, ""},
@@ -220,7 +221,7 @@ INSERT INTO accounts (name_key, name, password_hash, moderator, installation) VA
     auto db = Peek();
     SqliteStatement version(db, "PRAGMA user_version");
     ASSERT_TRUE(version.Step());
-    EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
+    EXPECT_EQ(version.ColumnInt64(0), SqlStorage::SchemaVersion());
 }
 
 } // namespace

@@ -7,9 +7,10 @@
 
 #include "EntryFields.h"
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "server/DemoCatalogue.h"
+#include "server/SqlStorage.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -38,12 +39,20 @@ std::vector<std::string> Comments(const std::vector<Note>& notes) {
 
 class Contributions : public ::testing::Test {
 protected:
-    std::unique_ptr<SqliteStorage> storage = SqliteStorage::InMemory();
+    std::unique_ptr<SqlStorage> storage = TestStorage();
 };
 
 TEST_F(Contributions, NotesArePerProgramNewestFirstAndKeepTheirTextsByteForByte) {
+    const std::string nul("nul\0in", 6);
+    if (TestPostgresServer()) {
+        // PostgreSQL's texts cannot hold it: refused, never stored cut short.
+        EXPECT_THROW(
+            storage->SaveContribution(Note{"DEMO APP", "Scanfix_App.EXE", nul, nul, nul, nul, nul},
+                                      std::nullopt),
+            StorageError);
+    }
     const std::string texts[] = {"'; DROP TABLE notes; --", "a|b|c", "line\r\nbreak",
-                                 "\"q\" %_\\ ?1 :x", std::string("nul\0in", 6)};
+                                 "\"q\" %_\\ ?1 :x", TestPostgresServer() ? "\xc3\xbc" : nul};
     for (const std::string& t : texts) {
         storage->SaveContribution(Note{"DEMO APP", "Scanfix_App.EXE", t, t, t, t, t}, std::nullopt);
     }
@@ -137,14 +146,14 @@ class ContributionsOnDisk : public ::testing::Test {
 protected:
     std::string DataDir() const { return dir.Native("data").string(); }
     SqliteConnection Peek() const {
-        return SqliteConnection::Open(SqliteStorage::DatabasePath(DataDir()));
+        return SqliteConnection::Open(SqlStorage::DatabasePath(DataDir()));
     }
     testing::TempDir dir;
 };
 
 // Each write fails at its last statement, after the others ran.
 TEST_F(ContributionsOnDisk, FailedWritesLeaveTheDatabaseAsItWas) {
-    auto storage = SqliteStorage::Open(DataDir());
+    auto storage = SqlStorage::Open(DataDir());
     storage->ImportCatalogue(DemoCatalogue());
     storage->SaveCheck({}, {},
                        {{"inst-1", "Demo App", "scanfix_app.exe", "00002.00000.00000.00000"}});
@@ -186,7 +195,7 @@ TEST_F(ContributionsOnDisk, UpgradesASchemaVersion3DatabaseKeepingEveryRow) {
     std::filesystem::create_directories(DataDir());
     {
         auto db = Peek();
-        SqliteStorage::MigrateTo(db, 3);
+        SqlStorage::MigrateTo(db, 3);
         db.Execute(R"sql(
 INSERT INTO programs VALUES ('demo app', 'scanfix_app.exe', 'Demo App', 'scanfix_app.exe',
     '1.3.0.0', 'https://example.org/demo-app', '', 'Faster start', 0);
@@ -208,12 +217,12 @@ INSERT INTO accounts (name_key, name, moderator) VALUES ('moderator', 'Moderator
         icon.Run();
     }
 
-    auto storage = SqliteStorage::Open(DataDir());
+    auto storage = SqlStorage::Open(DataDir());
     {
         auto db = Peek();
         SqliteStatement version(db, "PRAGMA user_version");
         ASSERT_TRUE(version.Step());
-        EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
+        EXPECT_EQ(version.ColumnInt64(0), SqlStorage::SchemaVersion());
         SqliteStatement details(db, "SELECT count(*) FROM details");
         ASSERT_TRUE(details.Step());
         EXPECT_EQ(details.ColumnInt64(0), 1);

@@ -1,12 +1,13 @@
-// SqliteStorage: the crash reports and feedback it keeps, and the schema
+// SqlStorage: the crash reports and feedback it keeps, and the schema
 // step that added their tables to a database holding data.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "TempDir.h"
+#include "TestStorage.h"
+#include "server/SqlStorage.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -21,7 +22,8 @@ CrashReport SampleReport(const std::string& exception) {
             .report = "Main thread Id: 1\r\n'); DROP TABLE crash_reports; --",
             .windowsVersion = "Windows 7",
             .details = "Program up time:::5s (running)\r\n",
-            .additionalData = std::string("a\0b", 3)};
+            // PostgreSQL's texts cannot hold a NUL (refused: see below).
+            .additionalData = TestPostgresServer() ? "a\x01b" : std::string("a\0b", 3)};
 }
 
 std::vector<CrashReport> Reports(const Storage& storage) {
@@ -31,7 +33,7 @@ std::vector<CrashReport> Reports(const Storage& storage) {
 }
 
 TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
-    auto storage = SqliteStorage::InMemory();
+    auto storage = TestStorage();
     storage->SaveCrashReport(SampleReport("first"));
     storage->SaveCrashReport(SampleReport("second \xc3\xbc"));
     const std::vector<CrashReport> all = Reports(*storage);
@@ -39,6 +41,12 @@ TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
     EXPECT_EQ(all[0].exception, "first");
     EXPECT_EQ(all[1].exception, "second \xc3\xbc");
     EXPECT_LT(all[0].id, all[1].id);
+    if (TestPostgresServer()) {
+        CrashReport nul = SampleReport("third");
+        nul.details = std::string("a\0b", 3);
+        EXPECT_THROW(storage->SaveCrashReport(nul), StorageError);
+        EXPECT_EQ(Reports(*storage).size(), 2u);
+    }
     const CrashReport expected = SampleReport("first");
     EXPECT_EQ(all[0].receivedAt, expected.receivedAt);
     EXPECT_EQ(all[0].application, expected.application);
@@ -71,19 +79,19 @@ TEST(SqliteReceived, UpgradingAVersion6DatabaseKeepsItsDataAndAddsTheTables) {
     const std::string data = dir.Native("data").string();
     std::filesystem::create_directories(data);
     {
-        auto db = SqliteConnection::Open(SqliteStorage::DatabasePath(data));
-        SqliteStorage::MigrateTo(db, 6);
+        auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
+        SqlStorage::MigrateTo(db, 6);
         db.Execute(R"sql(
 INSERT INTO accounts (name_key, name, moderator) VALUES ('ann', 'Ann', 1);
 INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
 )sql");
     }
-    auto storage = SqliteStorage::Open(data);
+    auto storage = SqlStorage::Open(data);
     {
-        auto db = SqliteConnection::Open(SqliteStorage::DatabasePath(data));
+        auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
         SqliteStatement version(db, "PRAGMA user_version");
         ASSERT_TRUE(version.Step());
-        EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
+        EXPECT_EQ(version.ColumnInt64(0), SqlStorage::SchemaVersion());
     }
     const auto account = storage->FindAccountOf("inst-1");
     ASSERT_TRUE(account.has_value());
@@ -92,7 +100,7 @@ INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
     EXPECT_TRUE(Reports(*storage).empty());
     storage->SaveCrashReport(SampleReport("after the upgrade"));
     storage.reset();
-    storage = SqliteStorage::Open(data);
+    storage = SqlStorage::Open(data);
     ASSERT_EQ(Reports(*storage).size(), 1u);
     EXPECT_EQ(Reports(*storage)[0].exception, "after the upgrade");
 }

@@ -8,9 +8,10 @@
 
 #include "EntryFields.h"
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "server/SiteListFile.h"
+#include "server/SqlStorage.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -39,7 +40,7 @@ std::vector<std::string> Ids(const std::vector<SiteEntry>& entries) {
 
 TEST(SqliteSiteListTest, AnEntryKeepsItsNumberAndAddedDateAndItsUpdateMovesWithTheVersion) {
     auto now = std::chrono::sys_days{std::chrono::March / 1 / 2026} + 0h;
-    auto storage = SqliteStorage::InMemory([&] { return now; });
+    auto storage = TestStorage([&] { return now; });
     storage->ImportCatalogue({Program("B", "b.exe", "1.0"), Program("A", "a.exe", "1.0")});
     now += 24h;
     storage->ImportCatalogue({Program("b", "B.EXE", "1.0"), Program("A", "a.exe", "2.0")});
@@ -56,7 +57,7 @@ TEST(SqliteSiteListTest, AnEntryKeepsItsNumberAndAddedDateAndItsUpdateMovesWithT
 }
 
 TEST(SqliteSiteListTest, LinksAreOneToOneAndAReimportKeepsThem) {
-    auto storage = SqliteStorage::InMemory();
+    auto storage = TestStorage();
     storage->ImportCatalogue(
         {Program("App", "app.exe", "1.0"), Program("Tool", "tool.exe", "1.0")});
     storage->ImportSiteEntries({Site("s1", "App"), Site("s2", "Tool"), Site("s3", "Other")});
@@ -82,7 +83,7 @@ TEST(SqliteSiteListTest, LinksAreOneToOneAndAReimportKeepsThem) {
 class SqliteSiteListOnDisk : public ::testing::Test {
 protected:
     SqliteConnection Peek() const {
-        return SqliteConnection::Open(SqliteStorage::DatabasePath(DataDir()));
+        return SqliteConnection::Open(SqlStorage::DatabasePath(DataDir()));
     }
     std::string DataDir() const { return dir.Native("data").string(); }
 
@@ -90,7 +91,7 @@ protected:
 };
 
 TEST_F(SqliteSiteListOnDisk, ARefusedLinkLeavesTheLinksAsTheyWere) {
-    auto storage = SqliteStorage::Open(DataDir());
+    auto storage = SqlStorage::Open(DataDir());
     storage->ImportCatalogue(
         {Program("App", "app.exe", "1.0"), Program("Tool", "tool.exe", "1.0")});
     storage->ImportSiteEntries({Site("s1", "App"), Site("s2", "Tool")});
@@ -113,7 +114,7 @@ TEST_F(SqliteSiteListOnDisk, UpgradesASchemaVersion5DatabaseKeepingEveryRow) {
     std::filesystem::create_directories(DataDir());
     {
         auto db = Peek();
-        SqliteStorage::MigrateTo(db, 5);
+        SqlStorage::MigrateTo(db, 5);
         db.Execute(R"sql(
 INSERT INTO programs (name_key, exe_key, program_name, exe_filename, latest_version, product_url,
                       download_url, comments, has_icon) VALUES
@@ -125,7 +126,7 @@ INSERT INTO submissions (installation, name_key, exe_key, version_x, program_nam
     ('inst-2', 'demo app', 'app.exe', '00003.00000.00000.00000', 'Demo App', 'app.exe', 1);
 )sql");
     }
-    auto storage = SqliteStorage::Open(DataDir());
+    auto storage = SqlStorage::Open(DataDir());
     const auto catalogue = storage->LoadCatalogue();
     ASSERT_EQ(catalogue.size(), 2u);
     EXPECT_EQ(catalogue[0].exeFilename, "APP.exe");
@@ -155,7 +156,7 @@ INSERT INTO submissions (installation, name_key, exe_key, version_x, program_nam
     auto db = Peek();
     SqliteStatement version(db, "PRAGMA user_version");
     ASSERT_TRUE(version.Step());
-    EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
+    EXPECT_EQ(version.ColumnInt64(0), SqlStorage::SchemaVersion());
 }
 
 TEST(SiteListFileTest, ReadsEntriesWithTheirDefaults) {

@@ -11,11 +11,12 @@
 
 #include "EntryFields.h"
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "WaitFor.h"
 #include "server/DemoCatalogue.h"
 #include "server/ProgramLines.h"
+#include "server/SqlStorage.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -59,11 +60,11 @@ Report AppReport(const std::string& installation, const std::string& versionX) {
 // Storage in a file, with a second connection to look at or lock the file.
 class SqliteStorageTest : public ::testing::Test {
 protected:
-    SqliteStorageTest() : storage(SqliteStorage::Open(DataDir())) {}
+    SqliteStorageTest() : storage(SqlStorage::Open(DataDir())) {}
 
     std::string DataDir() const { return dir.Native("data").string(); }
     SqliteConnection Peek() const {
-        return SqliteConnection::Open(SqliteStorage::DatabasePath(DataDir()));
+        return SqliteConnection::Open(SqlStorage::DatabasePath(DataDir()));
     }
     std::vector<std::tuple<std::string, std::string, std::string>> DetailsRows() const {
         auto db = Peek();
@@ -77,7 +78,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<SqliteStorage> storage;
+    std::unique_ptr<SqlStorage> storage;
 };
 
 TEST_F(SqliteStorageTest, CreatesTheCurrentSchemaAndKeepsTheDataAcrossReopening) {
@@ -85,14 +86,14 @@ TEST_F(SqliteStorageTest, CreatesTheCurrentSchemaAndKeepsTheDataAcrossReopening)
         auto db = Peek();
         SqliteStatement version(db, "PRAGMA user_version");
         ASSERT_TRUE(version.Step());
-        EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
+        EXPECT_EQ(version.ColumnInt64(0), SqlStorage::SchemaVersion());
     }
     storage->ImportCatalogue(DemoCatalogue());
     storage->SaveCheck({AppReport("inst-1", "00001.00002.00000.00000")}, {}, {});
     storage->AddAccount({.name = "Moderator", .moderator = true});
     storage.reset();
 
-    storage = SqliteStorage::Open(DataDir());
+    storage = SqlStorage::Open(DataDir());
     EXPECT_EQ(Fields(storage->LoadCatalogue()).size(), DemoCatalogue().size());
     EXPECT_THAT(Fields(storage->LoadReports()),
                 ElementsAre(Fields({AppReport("inst-1", "00001.00002.00000.00000")})[0]));
@@ -102,10 +103,10 @@ TEST_F(SqliteStorageTest, CreatesTheCurrentSchemaAndKeepsTheDataAcrossReopening)
 
 TEST_F(SqliteStorageTest, RefusesADatabaseOfANewerSchemaAndLeavesItAlone) {
     storage.reset();
-    ASSERT_LT(SqliteStorage::SchemaVersion(), 1000);
+    ASSERT_LT(SqlStorage::SchemaVersion(), 1000);
     Peek().Execute("PRAGMA user_version = 1000");
     try {
-        SqliteStorage::Open(DataDir());
+        SqlStorage::Open(DataDir());
         ADD_FAILURE() << "a newer database was opened";
     } catch (const StorageError& e) {
         EXPECT_THAT(e.what(),
@@ -119,7 +120,7 @@ TEST_F(SqliteStorageTest, RefusesADatabaseOfANewerSchemaAndLeavesItAlone) {
 
 TEST_F(SqliteStorageTest, UpgradesASchemaVersion1DatabaseKeepingEveryRow) {
     storage.reset();
-    std::filesystem::remove(SqliteStorage::DatabasePath(DataDir()));
+    std::filesystem::remove(SqlStorage::DatabasePath(DataDir()));
     // Reports as version 1 held them: each row with its own spelling of the
     // names, two spellings of one program among the installations.
     const std::vector<Report> reports = {
@@ -134,7 +135,7 @@ TEST_F(SqliteStorageTest, UpgradesASchemaVersion1DatabaseKeepingEveryRow) {
         {"inst-2", "DEMO app", "SCANFIX_APP.EXE", "00002.00000.00000.00000"}};
     {
         auto db = Peek();
-        SqliteStorage::MigrateTo(db, 1);
+        SqlStorage::MigrateTo(db, 1);
         SqliteStatement report(db, R"sql(
 INSERT INTO reports (installation, name_key, exe_key, program_name, exe_filename, version_x,
                      exe_path, exe_date, exe_size)
@@ -162,12 +163,12 @@ INSERT INTO accounts (name_key, name, moderator) VALUES ('moderator', 'Moderator
         ASSERT_EQ(version.ColumnInt64(0), 1);
     }
 
-    storage = SqliteStorage::Open(DataDir());
+    storage = SqlStorage::Open(DataDir());
     {
         auto db = Peek();
         SqliteStatement version(db, "PRAGMA user_version");
         ASSERT_TRUE(version.Step());
-        EXPECT_EQ(version.ColumnInt64(0), SqliteStorage::SchemaVersion());
+        EXPECT_EQ(version.ColumnInt64(0), SqlStorage::SchemaVersion());
     }
     EXPECT_EQ(Fields(storage->LoadReports()), Fields(reports));
     EXPECT_EQ(Fields(storage->LoadSubmissions()), Fields(submissions));
@@ -184,17 +185,17 @@ INSERT INTO accounts (name_key, name, moderator) VALUES ('moderator', 'Moderator
     expected.push_back(AppReport("inst-4", "00001.00000.00000.00000"));
     EXPECT_EQ(Fields(storage->LoadReports()), Fields(expected));
     storage.reset();
-    storage = SqliteStorage::Open(DataDir());
+    storage = SqlStorage::Open(DataDir());
     EXPECT_EQ(Fields(storage->LoadReports()), Fields(expected));
 }
 
 TEST_F(SqliteStorageTest, OpenCreatesMissingFoldersAndFailsOnAFileInTheWay) {
     const std::string nested = dir.Native("a/b/c").string();
-    SqliteStorage::Open(nested);
-    EXPECT_TRUE(std::filesystem::exists(SqliteStorage::DatabasePath(nested)));
+    SqlStorage::Open(nested);
+    EXPECT_TRUE(std::filesystem::exists(SqlStorage::DatabasePath(nested)));
 
     dir.Write("plain-file");
-    EXPECT_THROW(SqliteStorage::Open(dir.Native("plain-file/data").string()), StorageError);
+    EXPECT_THROW(SqlStorage::Open(dir.Native("plain-file/data").string()), StorageError);
 }
 
 TEST_F(SqliteStorageTest, ImportReplacesProgramsByKeyIgnoringAsciiCaseAndKeepsTheOthers) {
@@ -426,7 +427,7 @@ TEST_F(SqliteStorageTest, ProgramNumbersOfAFailedOrAnotherConnectionsWriteNameTh
                                     {{"inst-1", "Failed First", "x.exe", "00002"}}),
                  StorageError);
     Peek().Execute("DROP TRIGGER refuse");
-    auto other = SqliteStorage::Open(DataDir());
+    auto other = SqlStorage::Open(DataDir());
     other->SaveCheck({report("inst-2", "Written Elsewhere")}, {}, {});
     storage->SaveCheck({report("inst-1", "Written Elsewhere"), report("inst-1", "Failed First")},
                        {}, {});
@@ -442,14 +443,14 @@ TEST_F(SqliteStorageTest, ProgramNumbersOfAFailedOrAnotherConnectionsWriteNameTh
 TEST_F(SqliteStorageTest, AWriteLockedDatabaseFailsTheWriteAfterTheBusyTimeout) {
     auto other = Peek();
     SqliteTransaction lock(other);
-    SqliteStorage impatient(SqliteConnection::Open(SqliteStorage::DatabasePath(DataDir()),
-                                                   std::chrono::milliseconds(20)));
+    SqlStorage impatient(
+        SqliteConnection::Open(SqlStorage::DatabasePath(DataDir()), std::chrono::milliseconds(20)));
     EXPECT_THROW(impatient.SaveCheck({AppReport("inst-1", "00001.00000.00000.00000")}, {}, {}),
                  StorageError);
 }
 
 TEST_F(SqliteStorageTest, DataVersionChangesWithCommitsOfOtherConnectionsOnly) {
-    auto other = SqliteStorage::Open(DataDir());
+    auto other = SqlStorage::Open(DataDir());
     const int64_t start = storage->DataVersion();
 
     storage->ImportCatalogue(DemoCatalogue());
@@ -475,7 +476,7 @@ TEST_F(SqliteStorageTest, TheFirstIconOfAProgramStaysAndOutlivesImports) {
     storage->ImportCatalogue({Program("Demo App", "scanfix_app.exe", "2.0"),
                               Program("Demo Tool", "scanfix_tool.exe", "1.0")});
     storage.reset();
-    storage = SqliteStorage::Open(DataDir());
+    storage = SqlStorage::Open(DataDir());
     std::map<std::string, bool> hasIcon;
     for (const auto& entry : storage->LoadCatalogue()) {
         hasIcon[entry.programName] = entry.hasIcon;
@@ -594,7 +595,7 @@ TEST_F(SqliteStorageTest, ChecksQueuedBehindAWriteAreCommittedTogetherAndAFailin
                              check.details[0].details);
     }
     // Read through a connection of its own: committed, not just cached.
-    auto reopened = SqliteStorage::Open(DataDir());
+    auto reopened = SqlStorage::Open(DataDir());
     EXPECT_EQ(Fields(reopened->LoadReports()), Fields(reports));
     EXPECT_EQ(Fields(reopened->LoadSubmissions()), Fields(submissions));
     EXPECT_EQ(DetailsRows(), details);
@@ -642,7 +643,7 @@ TEST_F(SqliteStorageTest, ConcurrentChecksOfManyThreadsLoseNoRow) {
     };
     std::sort(reports.begin(), reports.end(), byKey);
     std::sort(submissions.begin(), submissions.end(), byKey);
-    auto reopened = SqliteStorage::Open(DataDir());
+    auto reopened = SqlStorage::Open(DataDir());
     EXPECT_EQ(Fields(reopened->LoadReports()), Fields(reports));
     EXPECT_EQ(Fields(reopened->LoadSubmissions()), Fields(submissions));
     EXPECT_EQ(DetailsRows().size(), checks.size() + 1);
@@ -653,10 +654,10 @@ TEST_F(SqliteStorageTest, ConcurrentChecksOfManyThreadsLoseNoRow) {
 }
 
 TEST(SqliteStorageInMemoryTest, StartsEmptyAndIsPrivateToTheObject) {
-    auto first = SqliteStorage::InMemory();
+    auto first = TestStorage();
     first->ImportCatalogue(DemoCatalogue());
     EXPECT_EQ(first->LoadCatalogue().size(), DemoCatalogue().size());
-    auto second = SqliteStorage::InMemory();
+    auto second = TestStorage();
     EXPECT_TRUE(second->LoadCatalogue().empty());
     EXPECT_TRUE(second->LoadReports().empty());
     EXPECT_TRUE(second->LoadSubmissions().empty());

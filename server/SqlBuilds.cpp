@@ -1,16 +1,16 @@
 // The program's own builds, offered for the self-upgrade.
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 #include "server/UtcTime.h"
 
 namespace torvik::server {
 
-void SqliteStorage::PublishBuild(const PublishedBuild& build, const std::string& bytes) {
+void SqlStorage::PublishBuild(const PublishedBuild& build, const std::string& bytes) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
-    SqliteStatement remove(connection_, "DELETE FROM builds WHERE file_name = ?1");
+    SqlTransaction transaction(connection_);
+    SqlStatement remove(connection_, "DELETE FROM builds WHERE file_name = ?1");
     remove.BindText(1, build.fileName);
     remove.Run();
-    SqliteStatement insert(connection_, R"sql(
+    SqlStatement insert(connection_, R"sql(
 INSERT INTO builds (file_name, version, size, sha256, notes, published_at, content)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
     insert.BindText(1, build.fileName);
@@ -24,9 +24,9 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
     transaction.Commit();
 }
 
-std::optional<PublishedBuild> SqliteStorage::LatestBuild() const {
+std::optional<PublishedBuild> SqlStorage::LatestBuild() const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT version, file_name, size, sha256, notes, published_at
 FROM builds ORDER BY id DESC LIMIT 1)sql");
     if (!select.Step()) {
@@ -40,9 +40,9 @@ FROM builds ORDER BY id DESC LIMIT 1)sql");
                           .publishedAt = select.ColumnText(5)};
 }
 
-std::optional<std::string> SqliteStorage::LoadBuildFile(const std::string& fileName) const {
+std::optional<std::string> SqlStorage::LoadBuildFile(const std::string& fileName) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, "SELECT content FROM builds WHERE file_name = ?1");
+    SqlStatement select(connection_, "SELECT content FROM builds WHERE file_name = ?1");
     select.BindText(1, fileName);
     if (!select.Step()) {
         return std::nullopt;

@@ -1,6 +1,6 @@
-// SqliteStorage: the accounts and the installations they act from.
+// SqlStorage: the accounts and the installations they act from.
 #include "server/ProgramLines.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -11,9 +11,9 @@ constexpr std::string_view kLinkedTo =
 
 } // namespace
 
-void SqliteStorage::AddAccount(const Account& account) {
+void SqlStorage::AddAccount(const Account& account) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    SqlTransaction transaction(connection_);
     if (FindAccountWhere("a.name_key = ?1", KeyOf(account.name))) {
         throw StorageError("an account named \"" + account.name + "\" exists already");
     }
@@ -27,26 +27,26 @@ void SqliteStorage::AddAccount(const Account& account) {
     transaction.Commit();
 }
 
-std::optional<Account> SqliteStorage::FindAccount(const std::string& name) const {
+std::optional<Account> SqlStorage::FindAccount(const std::string& name) const {
     const std::lock_guard lock(mutex_);
     return FindAccountWhere("a.name_key = ?1", KeyOf(name));
 }
 
-std::optional<Account> SqliteStorage::FindAccountOf(const std::string& installation) const {
+std::optional<Account> SqlStorage::FindAccountOf(const std::string& installation) const {
     const std::lock_guard lock(mutex_);
     return FindAccountWhere(kLinkedTo, installation);
 }
 
-AccountRenaming SqliteStorage::RenameAccountOf(const std::string& installation,
-                                               const std::string& previousName,
-                                               const std::string& newName) {
+AccountRenaming SqlStorage::RenameAccountOf(const std::string& installation,
+                                            const std::string& previousName,
+                                            const std::string& newName) {
     if (installation.empty()) {
         throw StorageError("an account is renamed through its installation");
     }
     const std::lock_guard lock(mutex_);
     // The checks and the write in one transaction, so that two requests
     // cannot both take a free name.
-    SqliteTransaction transaction(connection_);
+    SqlTransaction transaction(connection_);
     const std::optional<Account> linked = FindAccountWhere(kLinkedTo, installation);
     if (!previousName.empty() && (!linked || KeyOf(linked->name) != KeyOf(previousName))) {
         return AccountRenaming::NotPrevious;
@@ -61,15 +61,14 @@ AccountRenaming SqliteStorage::RenameAccountOf(const std::string& installation,
         return AccountRenaming::Created;
     }
     const std::string oldKey = KeyOf(linked->name);
-    SqliteStatement update(connection_,
-                           "UPDATE accounts SET name_key = ?1, name = ?2 WHERE name_key = ?3");
+    SqlStatement update(connection_,
+                        "UPDATE accounts SET name_key = ?1, name = ?2 WHERE name_key = ?3");
     update.BindText(1, key);
     update.BindText(2, newName);
     update.BindText(3, oldKey);
     update.Run();
     // Every installation of the account follows it to its new name.
-    SqliteStatement links(connection_,
-                          "UPDATE account_links SET name_key = ?1 WHERE name_key = ?2");
+    SqlStatement links(connection_, "UPDATE account_links SET name_key = ?1 WHERE name_key = ?2");
     links.BindText(1, key);
     links.BindText(2, oldKey);
     links.Run();
@@ -77,8 +76,8 @@ AccountRenaming SqliteStorage::RenameAccountOf(const std::string& installation,
     return AccountRenaming::Renamed;
 }
 
-std::optional<Credentials> SqliteStorage::FindCredentials(const std::string& name,
-                                                          const std::string& installation) const {
+std::optional<Credentials> SqlStorage::FindCredentials(const std::string& name,
+                                                       const std::string& installation) const {
     const std::lock_guard lock(mutex_);
     const std::string key = KeyOf(name);
     const std::optional<Account> account = FindAccountWhere("a.name_key = ?1", key);
@@ -90,14 +89,14 @@ std::optional<Credentials> SqliteStorage::FindCredentials(const std::string& nam
                        .linkedHere = IsLinked(installation, key)};
 }
 
-std::optional<std::string> SqliteStorage::RegisterAccount(const std::string& installation,
-                                                          const std::string& name,
-                                                          const std::string& passwordHash) {
+std::optional<std::string> SqlStorage::RegisterAccount(const std::string& installation,
+                                                       const std::string& name,
+                                                       const std::string& passwordHash) {
     if (installation.empty() || passwordHash.empty()) {
         throw StorageError("an account is registered from an installation, with a password");
     }
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    SqlTransaction transaction(connection_);
     const std::string key = KeyOf(name);
     const std::optional<Account> existing = FindAccountWhere("a.name_key = ?1", key);
     if (!existing) {
@@ -114,14 +113,14 @@ std::optional<std::string> SqliteStorage::RegisterAccount(const std::string& ins
     return existing->name;
 }
 
-std::optional<std::string> SqliteStorage::LinkInstallation(const std::string& installation,
-                                                           const std::string& name,
-                                                           const std::string& passwordHash) {
+std::optional<std::string> SqlStorage::LinkInstallation(const std::string& installation,
+                                                        const std::string& name,
+                                                        const std::string& passwordHash) {
     if (installation.empty() || passwordHash.empty()) {
         return std::nullopt;
     }
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    SqlTransaction transaction(connection_);
     const std::string key = KeyOf(name);
     const std::optional<Account> account = FindAccountWhere("a.name_key = ?1", key);
     if (!account || PasswordHashOf(key) != passwordHash) {
@@ -132,13 +131,13 @@ std::optional<std::string> SqliteStorage::LinkInstallation(const std::string& in
     return account->name;
 }
 
-bool SqliteStorage::SetPassword(const std::string& installation, const std::string& name,
-                                const std::string& passwordHash) {
+bool SqlStorage::SetPassword(const std::string& installation, const std::string& name,
+                             const std::string& passwordHash) {
     if (passwordHash.empty()) {
         throw StorageError("a password hash is never empty");
     }
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    SqlTransaction transaction(connection_);
     const std::string key = KeyOf(name);
     if (installation.empty() || !IsLinked(installation, key)) {
         return false;
@@ -148,9 +147,9 @@ bool SqliteStorage::SetPassword(const std::string& installation, const std::stri
     return true;
 }
 
-std::optional<Account> SqliteStorage::FindAccountWhere(std::string_view condition,
-                                                       const std::string& value) const {
-    SqliteStatement select(connection_, R"sql(
+std::optional<Account> SqlStorage::FindAccountWhere(std::string_view condition,
+                                                    const std::string& value) const {
+    SqlStatement select(connection_, R"sql(
 SELECT a.name, a.moderator,
        coalesce((SELECT installation FROM account_links l WHERE l.name_key = a.name_key
                  ORDER BY l.id DESC LIMIT 1), '')
@@ -164,8 +163,8 @@ FROM accounts a WHERE )sql" + std::string(condition));
                    .installation = select.ColumnText(2)};
 }
 
-void SqliteStorage::InsertAccount(const Account& account, const std::string& passwordHash) {
-    SqliteStatement insert(connection_, R"sql(
+void SqlStorage::InsertAccount(const Account& account, const std::string& passwordHash) {
+    SqlStatement insert(connection_, R"sql(
 INSERT INTO accounts (name_key, name, password_hash, moderator) VALUES (?1, ?2, ?3, ?4))sql");
     insert.BindText(1, KeyOf(account.name));
     insert.BindText(2, account.name);
@@ -177,29 +176,29 @@ INSERT INTO accounts (name_key, name, password_hash, moderator) VALUES (?1, ?2, 
     }
 }
 
-void SqliteStorage::Link(const std::string& installation, const std::string& nameKey) {
+void SqlStorage::Link(const std::string& installation, const std::string& nameKey) {
     // Deleted and inserted rather than updated: the new id makes it the
     // account's newest link.
-    SqliteStatement unlink(connection_, "DELETE FROM account_links WHERE installation = ?1");
+    SqlStatement unlink(connection_, "DELETE FROM account_links WHERE installation = ?1");
     unlink.BindText(1, installation);
     unlink.Run();
-    SqliteStatement link(connection_,
-                         "INSERT INTO account_links (installation, name_key) VALUES (?1, ?2)");
+    SqlStatement link(connection_,
+                      "INSERT INTO account_links (installation, name_key) VALUES (?1, ?2)");
     link.BindText(1, installation);
     link.BindText(2, nameKey);
     link.Run();
 }
 
-bool SqliteStorage::IsLinked(const std::string& installation, const std::string& nameKey) const {
-    SqliteStatement select(connection_,
-                           "SELECT 1 FROM account_links WHERE installation = ?1 AND name_key = ?2");
+bool SqlStorage::IsLinked(const std::string& installation, const std::string& nameKey) const {
+    SqlStatement select(connection_,
+                        "SELECT 1 FROM account_links WHERE installation = ?1 AND name_key = ?2");
     select.BindText(1, installation);
     select.BindText(2, nameKey);
     return select.Step();
 }
 
-std::optional<std::string> SqliteStorage::PasswordHashOf(const std::string& nameKey) const {
-    SqliteStatement select(connection_, "SELECT password_hash FROM accounts WHERE name_key = ?1");
+std::optional<std::string> SqlStorage::PasswordHashOf(const std::string& nameKey) const {
+    SqlStatement select(connection_, "SELECT password_hash FROM accounts WHERE name_key = ?1");
     select.BindText(1, nameKey);
     if (!select.Step()) {
         return std::nullopt;
@@ -207,9 +206,8 @@ std::optional<std::string> SqliteStorage::PasswordHashOf(const std::string& name
     return select.ColumnText(0);
 }
 
-void SqliteStorage::WritePasswordHash(const std::string& nameKey, const std::string& passwordHash) {
-    SqliteStatement update(connection_,
-                           "UPDATE accounts SET password_hash = ?1 WHERE name_key = ?2");
+void SqlStorage::WritePasswordHash(const std::string& nameKey, const std::string& passwordHash) {
+    SqlStatement update(connection_, "UPDATE accounts SET password_hash = ?1 WHERE name_key = ?2");
     update.BindText(1, passwordHash);
     update.BindText(2, nameKey);
     update.Run();

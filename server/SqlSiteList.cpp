@@ -1,7 +1,7 @@
-// SqliteStorage: the download site's list and the links of its entries to
+// SqlStorage: the download site's list and the links of its entries to
 // catalogue programs.
 #include "server/ProgramLines.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -10,7 +10,7 @@ constexpr std::string_view kSiteColumns =
     "e.id, e.program_name, e.program_url, e.version, e.name_and_version, e.input_date, "
     "e.updated_date";
 
-SiteEntry SiteEntryOfRow(const SqliteStatement& row) {
+SiteEntry SiteEntryOfRow(const SqlStatement& row) {
     return {.id = row.ColumnText(0),
             .programName = row.ColumnText(1),
             .programUrl = row.ColumnText(2),
@@ -22,10 +22,10 @@ SiteEntry SiteEntryOfRow(const SqliteStatement& row) {
 
 } // namespace
 
-void SqliteStorage::ImportSiteEntries(const std::vector<SiteEntry>& entries) {
+void SqlStorage::ImportSiteEntries(const std::vector<SiteEntry>& entries) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
-    SqliteStatement upsert(connection_, R"sql(
+    SqlTransaction transaction(connection_);
+    SqlStatement upsert(connection_, R"sql(
 INSERT INTO site_entries (id, name_key, program_name, program_url, version, name_and_version,
                           input_date, updated_date)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)
@@ -49,13 +49,13 @@ ON CONFLICT (id) DO UPDATE SET
     transaction.Commit();
 }
 
-std::vector<SiteEntry> SqliteStorage::ListSiteEntries(const std::string& filter, bool includeLinked,
-                                                      size_t limit) const {
+std::vector<SiteEntry> SqlStorage::ListSiteEntries(const std::string& filter, bool includeLinked,
+                                                   size_t limit) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, "SELECT " + std::string(kSiteColumns) + R"sql(
+    SqlStatement select(connection_, "SELECT " + std::string(kSiteColumns) + R"sql(
 FROM site_entries e
 WHERE (?1 = '' OR instr(e.name_key, ?1) > 0)
-    AND (?2 OR NOT EXISTS (SELECT 1 FROM site_links l WHERE l.site_id = e.id))
+    AND (?2 = 1 OR NOT EXISTS (SELECT 1 FROM site_links l WHERE l.site_id = e.id))
 ORDER BY e.name_key, e.id LIMIT ?3)sql");
     select.BindText(1, filter);
     select.BindInt64(2, includeLinked ? 1 : 0);
@@ -67,22 +67,29 @@ ORDER BY e.name_key, e.id LIMIT ?3)sql");
     return entries;
 }
 
-SiteLinking SqliteStorage::LinkSiteEntry(const std::string& siteId, int64_t programId) {
+SiteLinking SqlStorage::LinkSiteEntry(const std::string& siteId, int64_t programId) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
-    SqliteStatement entry(connection_, "SELECT 1 FROM site_entries WHERE id = ?1");
+    SqlTransaction transaction(connection_);
+    SqlStatement entry(connection_, "SELECT 1 FROM site_entries WHERE id = ?1");
     entry.BindText(1, siteId);
     if (!entry.Step()) {
         return SiteLinking::NoSiteEntry;
     }
-    SqliteStatement program(connection_, "SELECT name_key, exe_key FROM programs WHERE id = ?1");
+    SqlStatement program(connection_, "SELECT name_key, exe_key FROM programs WHERE id = ?1");
     program.BindInt64(1, programId);
     if (!program.Step()) {
         return SiteLinking::NoProgram;
     }
     // Either side's earlier link goes: the links are one to one.
-    SqliteStatement link(connection_, R"sql(
-INSERT OR REPLACE INTO site_links (name_key, exe_key, site_id) VALUES (?1, ?2, ?3))sql");
+    SqlStatement unlink(
+        connection_,
+        "DELETE FROM site_links WHERE (name_key = ?1 AND exe_key = ?2) OR site_id = ?3");
+    unlink.BindText(1, program.ColumnText(0));
+    unlink.BindText(2, program.ColumnText(1));
+    unlink.BindText(3, siteId);
+    unlink.Run();
+    SqlStatement link(connection_,
+                      "INSERT INTO site_links (name_key, exe_key, site_id) VALUES (?1, ?2, ?3)");
     link.BindText(1, program.ColumnText(0));
     link.BindText(2, program.ColumnText(1));
     link.BindText(3, siteId);
@@ -91,10 +98,10 @@ INSERT OR REPLACE INTO site_links (name_key, exe_key, site_id) VALUES (?1, ?2, ?
     return SiteLinking::Linked;
 }
 
-std::optional<SiteEntry> SqliteStorage::SiteEntryOf(const std::string& programName,
-                                                    const std::string& exeFilename) const {
+std::optional<SiteEntry> SqlStorage::SiteEntryOf(const std::string& programName,
+                                                 const std::string& exeFilename) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, "SELECT " + std::string(kSiteColumns) + R"sql(
+    SqlStatement select(connection_, "SELECT " + std::string(kSiteColumns) + R"sql(
 FROM site_links l JOIN site_entries e ON e.id = l.site_id
 WHERE l.name_key = ?1 AND l.exe_key = ?2)sql");
     select.BindText(1, KeyOf(programName));

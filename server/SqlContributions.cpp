@@ -1,19 +1,19 @@
-// SqliteStorage: what users contribute beside their checks (notes, proposed
+// SqlStorage: what users contribute beside their checks (notes, proposed
 // URLs) and the moderators' decisions on it.
 #include "server/ProgramLines.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
 
 // Binds a program's keys to ?1 and ?2.
-void BindProgramKeys(SqliteStatement& statement, const std::string& programName,
+void BindProgramKeys(SqlStatement& statement, const std::string& programName,
                      const std::string& exeFilename) {
     statement.BindText(1, KeyOf(programName));
     statement.BindText(2, KeyOf(exeFilename));
 }
 
-Note NoteOf(const SqliteStatement& row) {
+Note NoteOf(const SqlStatement& row) {
     return {.programName = row.ColumnText(0),
             .exeFilename = row.ColumnText(1),
             .installation = row.ColumnText(2),
@@ -23,7 +23,7 @@ Note NoteOf(const SqliteStatement& row) {
             .postedAt = row.ColumnText(6)};
 }
 
-UrlSubmission UrlSubmissionOf(const SqliteStatement& row) {
+UrlSubmission UrlSubmissionOf(const SqlStatement& row) {
     return {.id = row.ColumnInt64(0),
             .programName = row.ColumnText(1),
             .exeFilename = row.ColumnText(2),
@@ -35,12 +35,12 @@ UrlSubmission UrlSubmissionOf(const SqliteStatement& row) {
 
 } // namespace
 
-void SqliteStorage::SaveContribution(const std::optional<Note>& note,
-                                     const std::optional<UrlSubmission>& urls) {
+void SqlStorage::SaveContribution(const std::optional<Note>& note,
+                                  const std::optional<UrlSubmission>& urls) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    SqlTransaction transaction(connection_);
     if (note) {
-        SqliteStatement insert(connection_, R"sql(
+        SqlStatement insert(connection_, R"sql(
 INSERT INTO notes (name_key, exe_key, program_name, exe_filename, installation, alias, comment,
                    tags, posted_at)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))sql");
@@ -55,7 +55,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))sql");
         insert.Run();
     }
     if (urls) {
-        SqliteStatement insert(connection_, R"sql(
+        SqlStatement insert(connection_, R"sql(
 INSERT INTO url_submissions (name_key, exe_key, program_name, exe_filename, installation,
                              product_url, download_url, submitted_at)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql");
@@ -71,10 +71,10 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql");
     transaction.Commit();
 }
 
-std::vector<Note> SqliteStorage::LoadNotes(const std::string& programName,
-                                           const std::string& exeFilename, size_t limit) const {
+std::vector<Note> SqlStorage::LoadNotes(const std::string& programName,
+                                        const std::string& exeFilename, size_t limit) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT program_name, exe_filename, installation, alias, comment, tags, posted_at FROM notes
 WHERE name_key = ?1 AND exe_key = ?2 ORDER BY id DESC LIMIT ?3)sql");
     BindProgramKeys(select, programName, exeFilename);
@@ -86,9 +86,9 @@ WHERE name_key = ?1 AND exe_key = ?2 ORDER BY id DESC LIMIT ?3)sql");
     return notes;
 }
 
-std::vector<Note> SqliteStorage::LatestNotes(const std::string& filter, size_t limit) const {
+std::vector<Note> SqlStorage::LatestNotes(const std::string& filter, size_t limit) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT program_name, exe_filename, installation, alias, comment, tags, posted_at FROM notes
 WHERE ?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0
 ORDER BY id DESC LIMIT ?2)sql");
@@ -101,10 +101,10 @@ ORDER BY id DESC LIMIT ?2)sql");
     return notes;
 }
 
-std::vector<std::string> SqliteStorage::ReportedNames(const std::string& exeFilename,
-                                                      size_t limit) const {
+std::vector<std::string> SqlStorage::ReportedNames(const std::string& exeFilename,
+                                                   size_t limit) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT program_name FROM report_programs WHERE exe_key = ?1 ORDER BY name_key LIMIT ?2)sql");
     select.BindText(1, KeyOf(exeFilename));
     select.BindInt64(2, SqlLimit(limit));
@@ -115,14 +115,14 @@ SELECT program_name FROM report_programs WHERE exe_key = ?1 ORDER BY name_key LI
     return names;
 }
 
-std::optional<Submission> SqliteStorage::HighestSubmission(const std::string& programName,
-                                                           const std::string& exeFilename,
-                                                           const std::string& aboveVersionX) const {
+std::optional<Submission> SqlStorage::HighestSubmission(const std::string& programName,
+                                                        const std::string& exeFilename,
+                                                        const std::string& aboveVersionX) const {
     const std::lock_guard lock(mutex_);
     // Padded versions order as the versions do.
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT installation, program_name, exe_filename, version_x FROM submissions
-WHERE name_key = ?1 AND exe_key = ?2 AND version_x > ?3 AND NOT rejected
+WHERE name_key = ?1 AND exe_key = ?2 AND version_x > ?3 AND rejected = 0
 ORDER BY version_x DESC, installation LIMIT 1)sql");
     BindProgramKeys(select, programName, exeFilename);
     select.BindText(3, aboveVersionX);
@@ -133,10 +133,10 @@ ORDER BY version_x DESC, installation LIMIT 1)sql");
                       select.ColumnText(3)};
 }
 
-std::optional<UrlSubmission> SqliteStorage::NewestUrls(const std::string& programName,
-                                                       const std::string& exeFilename) const {
+std::optional<UrlSubmission> SqlStorage::NewestUrls(const std::string& programName,
+                                                    const std::string& exeFilename) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT id, program_name, exe_filename, installation, product_url, download_url, submitted_at
 FROM url_submissions WHERE name_key = ?1 AND exe_key = ?2 AND state = 'pending'
 ORDER BY id DESC LIMIT 1)sql");
@@ -147,10 +147,9 @@ ORDER BY id DESC LIMIT 1)sql");
     return UrlSubmissionOf(select);
 }
 
-std::vector<UrlSubmission> SqliteStorage::LatestUrls(const std::string& filter,
-                                                     size_t limit) const {
+std::vector<UrlSubmission> SqlStorage::LatestUrls(const std::string& filter, size_t limit) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT id, program_name, exe_filename, installation, product_url, download_url, submitted_at
 FROM url_submissions WHERE state IN ('pending', 'approved')
     AND (?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0)
@@ -164,11 +163,11 @@ ORDER BY id DESC LIMIT ?2)sql");
     return urls;
 }
 
-void SqliteStorage::ApproveUrls(const CatalogueEntry& entry, int64_t urlsId) {
+void SqlStorage::ApproveUrls(const CatalogueEntry& entry, int64_t urlsId) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    SqlTransaction transaction(connection_);
     UpsertCatalogue({entry});
-    SqliteStatement decide(connection_, R"sql(
+    SqlStatement decide(connection_, R"sql(
 UPDATE url_submissions SET state = CASE WHEN id = ?3 THEN 'approved' ELSE 'superseded' END
 WHERE name_key = ?1 AND exe_key = ?2 AND state = 'pending' AND id <= ?3)sql");
     BindProgramKeys(decide, entry.programName, entry.exeFilename);
@@ -177,18 +176,18 @@ WHERE name_key = ?1 AND exe_key = ?2 AND state = 'pending' AND id <= ?3)sql");
     transaction.Commit();
 }
 
-size_t SqliteStorage::RejectPending(const std::string& programName, const std::string& exeFilename,
-                                    const std::string& aboveVersionX) {
+size_t SqlStorage::RejectPending(const std::string& programName, const std::string& exeFilename,
+                                 const std::string& aboveVersionX) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
-    SqliteStatement versions(connection_, R"sql(
+    SqlTransaction transaction(connection_);
+    SqlStatement versions(connection_, R"sql(
 UPDATE submissions SET rejected = 1
-WHERE name_key = ?1 AND exe_key = ?2 AND version_x > ?3 AND NOT rejected)sql");
+WHERE name_key = ?1 AND exe_key = ?2 AND version_x > ?3 AND rejected = 0)sql");
     BindProgramKeys(versions, programName, exeFilename);
     versions.BindText(3, aboveVersionX);
     versions.Run();
     auto rejected = static_cast<size_t>(connection_.Changes());
-    SqliteStatement urls(connection_, R"sql(
+    SqlStatement urls(connection_, R"sql(
 UPDATE url_submissions SET state = 'rejected'
 WHERE name_key = ?1 AND exe_key = ?2 AND state = 'pending')sql");
     BindProgramKeys(urls, programName, exeFilename);

@@ -1,12 +1,12 @@
-// SqliteStorage: the community lists over the catalogue, the submissions
+// SqlStorage: the community lists over the catalogue, the submissions
 // and the programs installations reported.
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 
-std::vector<ListedProgram> SqliteStorage::ListCatalogue(const std::string& filter) const {
+std::vector<ListedProgram> SqlStorage::ListCatalogue(const std::string& filter) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT p.id, p.program_name, p.exe_filename, p.latest_version, p.product_url, p.added_at,
        p.updated_at, l.site_id IS NOT NULL
 FROM programs p LEFT JOIN site_links l ON l.name_key = p.name_key AND l.exe_key = p.exe_key
@@ -27,16 +27,16 @@ ORDER BY p.name_key, p.exe_key)sql");
     return programs;
 }
 
-std::vector<SubmittedVersion> SqliteStorage::LatestVersions(const std::string& filter,
-                                                            size_t limit) const {
+std::vector<SubmittedVersion> SqlStorage::LatestVersions(const std::string& filter,
+                                                         size_t limit) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT coalesce(p.program_name, s.program_name), coalesce(p.exe_filename, s.exe_filename),
        s.version_x, s.first_at, coalesce(p.product_url, '')
 FROM (SELECT name_key, exe_key, version_x, min(program_name) AS program_name,
              min(exe_filename) AS exe_filename, min(submitted_at) AS first_at
       FROM submissions
-      WHERE NOT rejected AND (?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0)
+      WHERE rejected = 0 AND (?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0)
       GROUP BY name_key, exe_key, version_x) s
 LEFT JOIN programs p ON p.name_key = s.name_key AND p.exe_key = s.exe_key
 ORDER BY s.first_at DESC, s.name_key, s.exe_key, s.version_x DESC LIMIT ?2)sql");
@@ -53,12 +53,12 @@ ORDER BY s.first_at DESC, s.name_key, s.exe_key, s.version_x DESC LIMIT ?2)sql")
     return versions;
 }
 
-std::vector<ReportedProgram> SqliteStorage::ProgramsMissingUrls(const std::string& filter,
-                                                                size_t limit) const {
+std::vector<ReportedProgram> SqlStorage::ProgramsMissingUrls(const std::string& filter,
+                                                             size_t limit) const {
     const std::lock_guard lock(mutex_);
     // report_programs numbers programs in the order they were first
     // reported.
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT coalesce(p.program_name, r.program_name), coalesce(p.exe_filename, r.exe_filename),
        p.name_key IS NOT NULL, coalesce(p.product_url, ''), coalesce(p.download_url, '')
 FROM report_programs r

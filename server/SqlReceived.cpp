@@ -1,11 +1,11 @@
 // What the programs send besides the check: crash reports and feedback.
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 
-void SqliteStorage::SaveCrashReport(const CrashReport& report) {
+void SqlStorage::SaveCrashReport(const CrashReport& report) {
     const std::lock_guard lock(mutex_);
-    SqliteStatement insert(connection_, R"sql(
+    SqlStatement insert(connection_, R"sql(
 INSERT INTO crash_reports (received_at, application, build, exception, report, windows_version,
                            details, additional_data)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql");
@@ -20,9 +20,9 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql");
     insert.Run();
 }
 
-void SqliteStorage::ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const {
+void SqlStorage::ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT id, received_at, application, build, exception, report, windows_version, details,
        additional_data
 FROM crash_reports ORDER BY id)sql");
@@ -39,9 +39,9 @@ FROM crash_reports ORDER BY id)sql");
     }
 }
 
-void SqliteStorage::SaveFeedback(const Feedback& feedback) {
+void SqlStorage::SaveFeedback(const Feedback& feedback) {
     const std::lock_guard lock(mutex_);
-    SqliteStatement insert(connection_, R"sql(
+    SqlStatement insert(connection_, R"sql(
 INSERT INTO feedback (received_at, name, username, email, comments, version, program_id)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
     insert.BindText(1, feedback.receivedAt);
@@ -54,9 +54,9 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
     insert.Run();
 }
 
-void SqliteStorage::ForEachFeedback(const std::function<void(const Feedback&)>& each) const {
+void SqlStorage::ForEachFeedback(const std::function<void(const Feedback&)>& each) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT id, received_at, name, username, email, comments, version, program_id
 FROM feedback ORDER BY id)sql");
     while (select.Step()) {

@@ -1,12 +1,13 @@
-// SqliteStorage: the builds offered for the self-upgrade, and the schema
+// SqlStorage: the builds offered for the self-upgrade, and the schema
 // step that added their table to a database holding data.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "TempDir.h"
+#include "TestStorage.h"
 #include "server/Sqlite.h"
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 namespace torvik::server {
 namespace {
@@ -21,8 +22,8 @@ PublishedBuild Build(const std::string& version, const std::string& fileName) {
             .notes = "One\r\n'); DROP TABLE builds; --"};
 }
 
-TEST(SqliteBuilds, TheBuildPublishedLastIsOfferedWithItsBytes) {
-    auto storage = SqliteStorage::InMemory(
+TEST(SqlBuilds, TheBuildPublishedLastIsOfferedWithItsBytes) {
+    auto storage = TestStorage(
         [] { return std::chrono::system_clock::time_point(std::chrono::seconds(1800000000)); });
     EXPECT_FALSE(storage->LatestBuild());
     EXPECT_FALSE(storage->LoadBuildFile("a.exe"));
@@ -49,13 +50,13 @@ TEST(SqliteBuilds, TheBuildPublishedLastIsOfferedWithItsBytes) {
     EXPECT_FALSE(storage->LoadBuildFile("B.EXE"));
 }
 
-TEST(SqliteBuilds, UpgradingAVersion7DatabaseKeepsItsDataAndAddsTheTable) {
+TEST(SqliteBuildsOnDisk, UpgradingAVersion7DatabaseKeepsItsDataAndAddsTheTable) {
     TempDir dir;
     const std::string data = dir.Native("data").string();
     std::filesystem::create_directories(data);
     {
-        auto db = SqliteConnection::Open(SqliteStorage::DatabasePath(data));
-        SqliteStorage::MigrateTo(db, 7);
+        auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
+        SqlStorage::MigrateTo(db, 7);
         db.Execute(R"sql(
 INSERT INTO accounts (name_key, name, moderator) VALUES ('ann', 'Ann', 1);
 INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
@@ -63,8 +64,8 @@ INSERT INTO feedback (received_at, name, username, email, comments, version, pro
 VALUES ('2026-12-13 12:00:00', 'Bo', 'bo', '', 'hello', '1.0', 'updater.exe');
 )sql");
     }
-    auto storage = SqliteStorage::Open(data);
-    EXPECT_EQ(SqliteStorage::SchemaVersion(), 8);
+    auto storage = SqlStorage::Open(data);
+    EXPECT_EQ(SqlStorage::SchemaVersion(), 8);
     const auto account = storage->FindAccountOf("inst-1");
     ASSERT_TRUE(account);
     EXPECT_EQ(account->name, "Ann");
@@ -76,7 +77,7 @@ VALUES ('2026-12-13 12:00:00', 'Bo', 'bo', '', 'hello', '1.0', 'updater.exe');
 
     storage->PublishBuild(Build("2.1.0 build:346", "a.exe"), "MZ!");
     storage.reset();
-    storage = SqliteStorage::Open(data);
+    storage = SqlStorage::Open(data);
     ASSERT_TRUE(storage->LatestBuild());
     EXPECT_EQ(storage->LoadBuildFile("a.exe"), "MZ!");
 }

@@ -1,4 +1,4 @@
-#include "server/SqliteStorage.h"
+#include "server/SqlStorage.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,10 @@
 #include <utility>
 
 #include "server/CatalogueFile.h"
+#include "server/Postgres.h"
 #include "server/ProgramIds.h"
 #include "server/ProgramLines.h"
-#include "server/SqliteSchema.h"
+#include "server/SqlSchema.h"
 
 namespace torvik::server {
 namespace {
@@ -63,13 +64,13 @@ std::string InsertSql(std::string_view insert, int columns, size_t rows,
 // Leaves a prepared statement ready for its next use, also after a failure.
 class ResetOnExit {
 public:
-    explicit ResetOnExit(SqliteStatement& statement) : statement_(statement) {}
+    explicit ResetOnExit(SqlStatement& statement) : statement_(statement) {}
     ~ResetOnExit() { statement_.Reset(); }
     ResetOnExit(const ResetOnExit&) = delete;
     ResetOnExit& operator=(const ResetOnExit&) = delete;
 
 private:
-    SqliteStatement& statement_;
+    SqlStatement& statement_;
 };
 
 // Writes rows kRowsPerInsert at a time with inserts.many, then
@@ -96,39 +97,57 @@ void WriteRows(Inserts& inserts, int columns, const std::vector<Row>& rows, cons
 
 } // namespace
 
-SqliteStorage::Inserts::Inserts(const SqliteConnection& connection, std::string_view insert,
-                                int columns, std::string_view conflict)
+SqlStorage::Inserts::Inserts(const SqlConnection& connection, std::string_view insert, int columns,
+                             std::string_view conflict)
     : many(connection, InsertSql(insert, columns, kRowsPerInsert, conflict)),
       some(connection, InsertSql(insert, columns, kRowsPerSmallInsert, conflict)),
       one(connection, InsertSql(insert, columns, 1, conflict)) {}
 
-int SqliteStorage::SchemaVersion() {
+int SqlStorage::SchemaVersion() {
     return SchemaVersionOfCode();
 }
 
-void SqliteStorage::MigrateTo(SqliteConnection& connection, int version) {
+void SqlStorage::MigrateTo(SqlConnection& connection, int version) {
     MigrateSchema(connection, version);
 }
 
-std::string SqliteStorage::DatabasePath(const std::string& dataDir) {
+std::string SqlStorage::DatabasePath(const std::string& dataDir) {
     return (std::filesystem::path(dataDir) / "torvik.db").string();
 }
 
-std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::string& dataDir) {
+std::unique_ptr<SqlStorage> SqlStorage::Open(const std::string& dataDir) {
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     if (error) {
         throw StorageError("cannot create the data folder \"" + dataDir + "\": " + error.message());
     }
-    return std::make_unique<SqliteStorage>(SqliteConnection::Open(DatabasePath(dataDir)));
+    return std::make_unique<SqlStorage>(SqliteConnection::Open(DatabasePath(dataDir)));
 }
 
-std::unique_ptr<SqliteStorage> SqliteStorage::InMemory(Clock clock) {
-    return std::make_unique<SqliteStorage>(SqliteConnection::Open(":memory:"), std::move(clock));
+std::unique_ptr<SqlStorage> SqlStorage::InMemory(Clock clock) {
+    return std::make_unique<SqlStorage>(SqliteConnection::Open(":memory:"), std::move(clock));
 }
 
-SqliteStorage::SqliteStorage(SqliteConnection connection, Clock clock)
-    : clock_(std::move(clock)), connection_(MigrateSchema(std::move(connection))),
+std::unique_ptr<SqlStorage> SqlStorage::OpenDatabase(const std::string& database) {
+    if (IsPostgresAddress(database)) {
+        return std::make_unique<SqlStorage>(Connect(database));
+    }
+    return Open(database);
+}
+
+std::unique_ptr<SqlConnection> SqlStorage::Connect(const std::string& database) {
+    if (IsPostgresAddress(database)) {
+        return std::make_unique<PostgresConnection>(PostgresConnection::Open(database));
+    }
+    return std::make_unique<SqliteConnection>(SqliteConnection::Open(DatabasePath(database)));
+}
+
+SqlStorage::SqlStorage(SqliteConnection connection, Clock clock)
+    : SqlStorage(std::make_unique<SqliteConnection>(std::move(connection)), std::move(clock)) {}
+
+SqlStorage::SqlStorage(std::unique_ptr<SqlConnection> connection, Clock clock)
+    : clock_(std::move(clock)), ownConnection_(MigrateSchema(std::move(connection))),
+      connection_(*ownConnection_),
       reports_(connection_, kReportInsert, kReportColumns, kReportConflict),
       details_(connection_, kDetailsInsert, kDetailsColumns, kDetailsConflict),
       submissions_(connection_, kSubmissionInsert, kSubmissionColumns, kSubmissionConflict),
@@ -141,22 +160,21 @@ INSERT INTO report_programs (name_key, exe_key, program_name, exe_filename)
 VALUES (?1, ?2, ?3, ?4) ON CONFLICT (name_key, exe_key) DO NOTHING)sql"},
           .findProgram = {connection_, R"sql(
 SELECT id, program_name, exe_filename FROM report_programs
-WHERE name_key = ?1 AND exe_key = ?2)sql"}},
-      dataVersion_(connection_, "PRAGMA data_version") {
+WHERE name_key = ?1 AND exe_key = ?2)sql"}} {
     ReadDataVersion();
 }
 
-void SqliteStorage::ImportCatalogue(const std::vector<CatalogueEntry>& entries) {
+void SqlStorage::ImportCatalogue(const std::vector<CatalogueEntry>& entries) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
+    SqlTransaction transaction(connection_);
     UpsertCatalogue(entries);
     transaction.Commit();
 }
 
-void SqliteStorage::UpsertCatalogue(const std::vector<CatalogueEntry>& entries) {
+void SqlStorage::UpsertCatalogue(const std::vector<CatalogueEntry>& entries) {
     // An entry keeps its number and the date it was added; its update date
     // moves only with its latest version.
-    SqliteStatement upsert(connection_, R"sql(
+    SqlStatement upsert(connection_, R"sql(
 INSERT INTO programs (name_key, exe_key, program_name, exe_filename, latest_version,
                       product_url, download_url, comments, has_icon, added_at, updated_at)
 VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)
@@ -165,7 +183,8 @@ ON CONFLICT (name_key, exe_key) DO UPDATE SET
     latest_version = excluded.latest_version, product_url = excluded.product_url,
     download_url = excluded.download_url, comments = excluded.comments,
     has_icon = excluded.has_icon,
-    updated_at = CASE WHEN latest_version = excluded.latest_version THEN updated_at
+    updated_at = CASE WHEN programs.latest_version = excluded.latest_version
+                      THEN programs.updated_at
                       ELSE excluded.updated_at END)sql");
     const std::string now = UtcText(clock_());
     for (const auto& entry : entries) {
@@ -184,11 +203,11 @@ ON CONFLICT (name_key, exe_key) DO UPDATE SET
     }
 }
 
-std::vector<CatalogueEntry> SqliteStorage::LoadCatalogue() const {
+std::vector<CatalogueEntry> SqlStorage::LoadCatalogue() const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT p.program_name, p.exe_filename, p.latest_version, p.product_url, p.download_url,
-       p.comments, p.has_icon OR i.name_key IS NOT NULL
+       p.comments, CASE WHEN p.has_icon = 1 OR i.name_key IS NOT NULL THEN 1 ELSE 0 END
 FROM programs p LEFT JOIN icons i ON i.name_key = p.name_key AND i.exe_key = p.exe_key
 ORDER BY p.name_key, p.exe_key)sql");
     std::vector<CatalogueEntry> entries;
@@ -204,11 +223,11 @@ ORDER BY p.name_key, p.exe_key)sql");
     return entries;
 }
 
-bool SqliteStorage::SaveIcon(const std::string& programName, const std::string& exeFilename,
-                             const std::string& png) {
+bool SqlStorage::SaveIcon(const std::string& programName, const std::string& exeFilename,
+                          const std::string& png) {
     const std::lock_guard lock(mutex_);
-    SqliteTransaction transaction(connection_);
-    SqliteStatement insert(connection_, R"sql(
+    SqlTransaction transaction(connection_);
+    SqlStatement insert(connection_, R"sql(
 INSERT INTO icons (name_key, exe_key, program_name, exe_filename, png)
 VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (name_key, exe_key) DO NOTHING)sql");
     insert.BindText(1, KeyOf(programName));
@@ -222,11 +241,10 @@ VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (name_key, exe_key) DO NOTHING)sql");
     return kept;
 }
 
-std::optional<std::string> SqliteStorage::LoadIcon(const std::string& programName,
-                                                   const std::string& exeFilename) const {
+std::optional<std::string> SqlStorage::LoadIcon(const std::string& programName,
+                                                const std::string& exeFilename) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_,
-                           "SELECT png FROM icons WHERE name_key = ?1 AND exe_key = ?2");
+    SqlStatement select(connection_, "SELECT png FROM icons WHERE name_key = ?1 AND exe_key = ?2");
     select.BindText(1, KeyOf(programName));
     select.BindText(2, KeyOf(exeFilename));
     if (!select.Step()) {
@@ -235,9 +253,9 @@ std::optional<std::string> SqliteStorage::LoadIcon(const std::string& programNam
     return select.ColumnBlob(0);
 }
 
-void SqliteStorage::ForEachReport(const std::function<void(const Report&)>& each) const {
+void SqlStorage::ForEachReport(const std::function<void(const Report&)>& each) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT i.installation, coalesce(r.program_name, p.program_name),
        coalesce(r.exe_filename, p.exe_filename), r.version_x, r.exe_path, r.exe_date, r.exe_size
 FROM reports r
@@ -255,9 +273,9 @@ ORDER BY i.installation, p.name_key, p.exe_key)sql");
     }
 }
 
-void SqliteStorage::ForEachSubmission(const std::function<void(const Submission&)>& each) const {
+void SqlStorage::ForEachSubmission(const std::function<void(const Submission&)>& each) const {
     const std::lock_guard lock(mutex_);
-    SqliteStatement select(connection_, R"sql(
+    SqlStatement select(connection_, R"sql(
 SELECT installation, program_name, exe_filename, version_x, submitted_at
 FROM submissions ORDER BY installation, name_key, exe_key, version_x)sql");
     while (select.Step()) {
@@ -269,29 +287,44 @@ FROM submissions ORDER BY installation, name_key, exe_key, version_x)sql");
     }
 }
 
-void SqliteStorage::SaveCheck(const std::vector<Report>& changedReports,
-                              const std::vector<DetailsRow>& details,
-                              const std::vector<Submission>& submissions) {
+void SqlStorage::SaveCheck(const std::vector<Report>& changedReports,
+                           const std::vector<DetailsRow>& details,
+                           const std::vector<Submission>& submissions) {
     checks_.Submit({changedReports, details, submissions});
 }
 
-void SqliteStorage::WriteChecks(CheckGroup::Members group) {
+void SqlStorage::WriteChecks(CheckGroup::Members group) {
     const std::lock_guard lock(mutex_);
     std::vector<CheckGroup::Member*> pending(group.begin(), group.end());
+    int conflicts = 0;
     while (!pending.empty()) {
         // A failure to begin or to commit is no one check's: it fails every
         // check still pending (GroupCommit gives each the exception).
-        SqliteTransaction transaction(connection_);
+        SqlTransaction transaction(connection_);
         std::unordered_map<std::string, ProgramRow> added;
         auto failed = pending.end();
+        bool again = false;
         for (auto member = pending.begin(); member != pending.end(); ++member) {
             try {
                 WriteCheck((*member)->item, added);
+            } catch (const StorageConflict&) {
+                // Another instance's write met ours: no check's fault, so
+                // all of them go again, a few times before one fails.
+                if (++conflicts <= kConflictRetries) {
+                    again = true;
+                    break;
+                }
+                (*member)->failure = std::current_exception();
+                failed = member;
+                break;
             } catch (...) {
                 (*member)->failure = std::current_exception();
                 failed = member;
                 break;
             }
+        }
+        if (again) {
+            continue; // the transaction rolls back here
         }
         if (failed == pending.end()) {
             transaction.Commit();
@@ -309,8 +342,8 @@ void SqliteStorage::WriteChecks(CheckGroup::Members group) {
     }
 }
 
-void SqliteStorage::WriteCheck(const CheckRows& check,
-                               std::unordered_map<std::string, ProgramRow>& added) {
+void SqlStorage::WriteCheck(const CheckRows& check,
+                            std::unordered_map<std::string, ProgramRow>& added) {
     // The keys of the rows of one statement, bound in place.
     std::array<std::string, kRowsPerInsert> nameKeys, exeKeys;
     const auto keys = [&](size_t slot, std::string_view programName, std::string_view exeFilename) {
@@ -342,6 +375,32 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
         const ProgramRow* program;
         const Report* report;
     };
+    // New programs are numbered in key order, and details written so: two
+    // instances writing checks with the same new rows at once (PostgreSQL)
+    // then wait for each other instead of each holding a row the other
+    // needs, which would fail one of them.
+    {
+        std::vector<std::pair<std::string, const Report*>> byKey;
+        for (const Report& report : check.reports) {
+            MakeProgramKey(key, report.programName, report.exeFilename);
+            if (!programs_.contains(key)) {
+                byKey.emplace_back(key, &report);
+            }
+        }
+        std::sort(byKey.begin(), byKey.end());
+        for (const auto& [programKey, report] : byKey) {
+            program(report->programName, report->exeFilename);
+        }
+    }
+    std::vector<const DetailsRow*> details;
+    details.reserve(check.details.size());
+    for (const DetailsRow& row : check.details) {
+        details.push_back(&row);
+    }
+    std::stable_sort(details.begin(), details.end(), [](const DetailsRow* a, const DetailsRow* b) {
+        return std::pair(KeyOf(a->exeFilename), std::string_view(a->versionX)) <
+               std::pair(KeyOf(b->exeFilename), std::string_view(b->versionX));
+    });
     std::vector<ReportRow> rows;
     rows.reserve(check.reports.size());
     std::string lastInstallation;
@@ -359,7 +418,7 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
                std::tie(b.installationId, b.program->id);
     });
     WriteRows(reports_, kReportColumns, rows,
-              [&](SqliteStatement& insert, int first, const ReportRow& row, size_t) {
+              [&](SqlStatement& insert, int first, const ReportRow& row, size_t) {
                   const Report& report = *row.report;
                   insert.BindInt64(first, row.installationId);
                   insert.BindInt64(first + 1, row.program->id);
@@ -377,8 +436,9 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
                   spelling(first + 6, report.programName, row.program->programName);
                   spelling(first + 7, report.exeFilename, row.program->exeFilename);
               });
-    WriteRows(details_, kDetailsColumns, check.details,
-              [&](SqliteStatement& insert, int first, const DetailsRow& row, size_t slot) {
+    WriteRows(details_, kDetailsColumns, details,
+              [&](SqlStatement& insert, int first, const DetailsRow* detailsRow, size_t slot) {
+                  const DetailsRow& row = *detailsRow;
                   keys(slot, "", row.exeFilename);
                   insert.BindTextInPlace(first, exeKeys[slot]);
                   insert.BindTextInPlace(first + 1, row.versionX);
@@ -386,7 +446,7 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
                   insert.BindTextInPlace(first + 3, row.details);
               });
     WriteRows(submissions_, kSubmissionColumns, check.submissions,
-              [&](SqliteStatement& insert, int first, const Submission& row, size_t slot) {
+              [&](SqlStatement& insert, int first, const Submission& row, size_t slot) {
                   keys(slot, row.programName, row.exeFilename);
                   insert.BindTextInPlace(first, row.installation);
                   insert.BindTextInPlace(first + 1, nameKeys[slot]);
@@ -399,7 +459,7 @@ void SqliteStorage::WriteCheck(const CheckRows& check,
               });
 }
 
-int64_t SqliteStorage::FindInstallation(const std::string& installation) {
+int64_t SqlStorage::FindInstallation(const std::string& installation) {
     {
         const ResetOnExit reset(ids_.insertInstallation);
         ids_.insertInstallation.BindTextInPlace(1, installation);
@@ -413,8 +473,8 @@ int64_t SqliteStorage::FindInstallation(const std::string& installation) {
     return ids_.findInstallation.ColumnInt64(0);
 }
 
-SqliteStorage::ProgramRow SqliteStorage::FindProgram(std::string_view programName,
-                                                     std::string_view exeFilename) {
+SqlStorage::ProgramRow SqlStorage::FindProgram(std::string_view programName,
+                                               std::string_view exeFilename) {
     const std::string nameKey = KeyOf(programName), exeKey = KeyOf(exeFilename);
     {
         const ResetOnExit reset(ids_.insertProgram);
@@ -435,7 +495,7 @@ SqliteStorage::ProgramRow SqliteStorage::FindProgram(std::string_view programNam
             .exeFilename = ids_.findProgram.ColumnText(2)};
 }
 
-int64_t SqliteStorage::DataVersion() const {
+int64_t SqlStorage::DataVersion() const {
     std::unique_lock lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) {
         // This object is writing (or loading): answer with the version read
@@ -448,10 +508,8 @@ int64_t SqliteStorage::DataVersion() const {
     return ReadDataVersion();
 }
 
-int64_t SqliteStorage::ReadDataVersion() const {
-    const ResetOnExit reset(dataVersion_);
-    dataVersion_.Step();
-    const int64_t version = dataVersion_.ColumnInt64(0);
+int64_t SqlStorage::ReadDataVersion() const {
+    const int64_t version = connection_.DataVersion();
     lastDataVersion_.store(version);
     return version;
 }

@@ -7,24 +7,36 @@
 #include <unordered_map>
 
 #include "server/GroupCommit.h"
+#include "server/SqlConnection.h"
 #include "server/Sqlite.h"
 #include "server/Storage.h"
 #include "server/UtcTime.h"
 
 namespace torvik::server {
 
-// Storage in one SQLite database, "torvik.db" in the data folder (the
-// schema's steps in SqliteSchema.cpp; accounts in SqliteAccounts.cpp, users'
-// contributions and moderation in SqliteContributions.cpp, the community
-// lists in SqliteLists.cpp, the download site's list in SqliteSiteList.cpp).
-// Several
-// processes may open the same file (WAL mode); within a process, one
-// connection serves every thread in turn. Checks saved at the same time by
-// several threads are committed together, in one transaction and one sync
-// to disk (GroupCommit): each SaveCheck still returns only once its rows are
-// committed, and a check that fails fails alone.
+// Storage in one SQL database: by default SQLite, "torvik.db" in the data
+// folder, or a PostgreSQL database (server/Postgres.h) that several service
+// instances share. The same SQL serves both (server/SqlConnection.h); the
+// schema's steps are in SqlSchema.cpp, accounts in SqlAccounts.cpp, users'
+// contributions and moderation in SqlContributions.cpp, the community lists
+// in SqlLists.cpp, the download site's list in SqlSiteList.cpp, crash
+// reports and feedback in SqlReceived.cpp. Several processes may open the
+// same database (SQLite's WAL mode); within a process, one connection
+// serves every thread in turn.
 //
-// Tables (schema version 6). Keys are KeyOf() of the texts beside
+// A new part of the storage: its tables as a new step at the end of the
+// schema's steps (SqlSchema.cpp, written in SQLite's dialect; InDialect
+// translates the types for PostgreSQL, and gets a rewrite of its own for
+// anything new), its methods in a file of its own over SqlStatement and
+// SqlTransaction with ?N parameters, in SQL both engines take (an upsert's
+// DO UPDATE names the table's columns as "table.column"; flags compared
+// "= 1", not used as truth values; no INSERT OR REPLACE), and its tests on
+// TestStorage() (tests/server/TestStorage.h), which run on both engines. Checks saved at the same
+// time by several threads are committed together, in one transaction and one sync to disk
+// (GroupCommit): each SaveCheck still returns only once its rows are committed, and a check that
+// fails fails alone.
+//
+// Tables (schema version 7). Keys are KeyOf() of the texts beside
 // them; the texts keep the spelling of their last write.
 //   programs    id primary key, (name_key, exe_key) unique, program_name,
 //               exe_filename, latest_version, product_url, download_url,
@@ -68,13 +80,13 @@ namespace torvik::server {
 //               version, size, sha256, notes, published_at, content: the
 //               program's own builds for the self-upgrade (schema 8).
 // Lists are loaded in key order. Dates are "yyyy-mm-dd hh:nn:ss", UTC.
-class SqliteStorage : public Storage {
+class SqlStorage : public Storage {
 public:
     // The schema version this code creates and reads.
     static int SchemaVersion();
     // Brings a database up to the given schema version (at most
     // SchemaVersion()), for tests of the later steps on older data.
-    static void MigrateTo(SqliteConnection& connection, int version);
+    static void MigrateTo(SqlConnection& connection, int version);
     // The database file of a data folder.
     static std::string DatabasePath(const std::string& dataDir);
 
@@ -82,14 +94,22 @@ public:
     // database when missing and bringing an older schema up to date. Throws
     // StorageError, also when the database was written by a newer version
     // of the service (a higher schema version).
-    static std::unique_ptr<SqliteStorage> Open(const std::string& dataDir);
+    static std::unique_ptr<SqlStorage> Open(const std::string& dataDir);
     // A fresh private database in memory, gone with the object. The clock
     // gives the dates the storage stamps (catalogue changes, submissions).
-    static std::unique_ptr<SqliteStorage> InMemory(Clock clock = std::chrono::system_clock::now);
+    static std::unique_ptr<SqlStorage> InMemory(Clock clock = std::chrono::system_clock::now);
+    // Opens a database the service was told of: a "postgresql://" URI (or
+    // a libpq "key=value" connection string beginning "host=" or
+    // "dbname=") names a PostgreSQL database, anything else a data folder
+    // for SQLite.
+    static std::unique_ptr<SqlStorage> OpenDatabase(const std::string& database);
+    // A connection to such a database as it is, for tools that read it.
+    static std::unique_ptr<SqlConnection> Connect(const std::string& database);
     // Takes over an open connection and brings its schema up to date, as
     // Open does. Throws StorageError.
-    explicit SqliteStorage(SqliteConnection connection,
-                           Clock clock = std::chrono::system_clock::now);
+    explicit SqlStorage(std::unique_ptr<SqlConnection> connection,
+                        Clock clock = std::chrono::system_clock::now);
+    explicit SqlStorage(SqliteConnection connection, Clock clock = std::chrono::system_clock::now);
 
     void ImportCatalogue(const std::vector<CatalogueEntry>& entries) override;
     std::vector<CatalogueEntry> LoadCatalogue() const override;
@@ -102,7 +122,7 @@ public:
     // returned yet).
     size_t PendingChecks() const { return checks_.Pending(); }
     // SQLite's data version: it changes with every commit of another
-    // connection to the file (another process, another SqliteStorage
+    // connection to the file (another process, another SqlStorage
     // object) that changed stored bytes, not with this object's own writes,
     // which its owner knows of. Constant for an in-memory database. Does
     // not wait for a write of this object: during one it gives the value
@@ -131,7 +151,7 @@ public:
     void SaveCrashReport(const CrashReport& report) override;
     void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const override;
     void SaveFeedback(const Feedback& feedback) override;
-    // The builds (SqliteBuilds.cpp).
+    // The builds (SqlBuilds.cpp).
     void PublishBuild(const PublishedBuild& build, const std::string& bytes) override;
     std::optional<PublishedBuild> LatestBuild() const override;
     std::optional<std::string> LoadBuildFile(const std::string& fileName) const override;
@@ -215,30 +235,33 @@ private:
 
     mutable std::mutex mutex_;
     Clock clock_;
-    SqliteConnection connection_;
+    std::unique_ptr<SqlConnection> ownConnection_;
+    SqlConnection& connection_;
     // The inserts of SaveCheck, for many rows and for one, prepared once
     // (preparing was a good part of a check's cost); declared after the
     // connection, so that they end before it.
     struct Inserts {
         // insert and conflict are the SQL before and after the VALUES.
-        Inserts(const SqliteConnection& connection, std::string_view insert, int columns,
+        Inserts(const SqlConnection& connection, std::string_view insert, int columns,
                 std::string_view conflict);
-        SqliteStatement many, some, one;
+        SqlStatement many, some, one;
     };
     Inserts reports_, details_, submissions_;
     struct Numbering {
-        SqliteStatement insertInstallation, findInstallation, insertProgram, findProgram;
+        SqlStatement insertInstallation, findInstallation, insertProgram, findProgram;
     };
     Numbering ids_;
     // The committed programs of report_programs by ProgramKey(), filled as
     // writes meet them: a row, once written, never changes, so this holds
     // also when another connection wrote it.
     std::unordered_map<std::string, ProgramRow> programs_;
-    mutable SqliteStatement dataVersion_;
     mutable std::atomic<int64_t> lastDataVersion_{-1};
     // At most this many checks a transaction: more would only make the
     // first of them wait longer.
     static constexpr size_t kMaxChecksPerCommit = 16;
+    // How often a group of checks is written again after a conflict with
+    // another connection's write.
+    static constexpr int kConflictRetries = 5;
     CheckGroup checks_{kMaxChecksPerCommit,
                        [this](CheckGroup::Members group) { WriteChecks(group); }};
 };
