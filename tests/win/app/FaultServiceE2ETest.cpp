@@ -30,6 +30,8 @@ TEST(FaultServiceE2E, EachFaultIsReportedAndEndsTheProcessWithItsCode) {
         {L"stack-overflow", L"worker", EXCEPTION_STACK_OVERFLOW},
         {L"illegal-instruction", L"worker", EXCEPTION_ILLEGAL_INSTRUCTION},
         {L"access-violation", L"main", EXCEPTION_ACCESS_VIOLATION},
+        // The second fault waits for the first one's report to end the process.
+        {L"access-violation", L"two-workers", EXCEPTION_ACCESS_VIOLATION},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::wstring(c.kind) + L" " + c.thread);

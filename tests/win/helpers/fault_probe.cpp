@@ -2,7 +2,8 @@
 // as updater.exe sets it up and its reports going beside the service:
 //   fault_probe KIND THREAD SERVICE_URL
 // KIND: access-violation, divide-by-zero, stack-overflow or
-// illegal-instruction; THREAD: worker (a TThreadFaultTest) or main.
+// illegal-instruction; THREAD: worker (a TThreadFaultTest), main, or
+// two-workers (two TThreadFaultTest at the same moment: one report).
 // A reported fault ends it with the exception code; 2 on bad usage, 3 when
 // it outlived the fault.
 #include <windows.h>
@@ -14,6 +15,7 @@
 
 #include "app/CrashHandling.h"
 #include "inventory/WorkerThread.h"
+#include "platform/win32/UniqueHandle.h"
 
 namespace {
 
@@ -51,7 +53,8 @@ int wmain(int argc, wchar_t** argv) {
     };
     const std::wstring thread = argc == 4 ? argv[2] : L"";
     const auto fault = argc == 4 ? faults.find(argv[1]) : faults.end();
-    if (fault == faults.end() || (thread != L"worker" && thread != L"main")) {
+    if (fault == faults.end() ||
+        (thread != L"worker" && thread != L"main" && thread != L"two-workers")) {
         return 2;
     }
     using torvik::app::CrashHandling;
@@ -61,8 +64,18 @@ int wmain(int argc, wchar_t** argv) {
     torvik::app::SendCrashReportsBeside(argv[3]);
     if (thread == L"main") {
         fault->second();
-    } else {
+    } else if (thread == L"worker") {
         torvik::WorkerThread worker(fault->second, L"TThreadFaultTest");
+    } else {
+        const torvik::win32::UniqueKernelHandle go(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const auto atOnce = [&go, &fault] {
+            ::WaitForSingleObject(go.get(), 10000);
+            fault->second();
+        };
+        torvik::WorkerThread first(atOnce, L"TThreadFaultTest");
+        torvik::WorkerThread second(atOnce, L"TThreadFaultTest");
+        ::Sleep(100);
+        ::SetEvent(go.get());
     }
     torvik::app::RouteErrorsTo(nullptr);
     return 3;
