@@ -17,6 +17,7 @@
 #include "platform/win32/Win32WinHttp.h"
 #include "service/Endpoints.h"
 #include "support/CrashReportPost.h"
+#include "support/FaultText.h"
 
 namespace torvik::app {
 namespace {
@@ -36,18 +37,65 @@ std::vector<std::wstring> FrameLines(const std::vector<StackFrame>& frames) {
     return lines;
 }
 
+void SendReportNow(const std::wstring& url, MultipartFields form) {
+    try {
+        win32::Win32WinHttpTransport transport;
+        win32::Win32AnsiCodePage ansi;
+        win32::Win32FileSystem files;
+        SendCrashReport(transport, ansi, files, url, form);
+    } catch (...) {
+        // A report that cannot be sent is lost, silently.
+    }
+}
+
 void PostReport(const std::wstring& url, MultipartFields form) {
-    std::thread([url, form = std::move(form)] {
-        try {
-            win32::Win32WinHttpTransport transport;
-            win32::Win32AnsiCodePage ansi;
-            win32::Win32FileSystem files;
-            SendCrashReport(transport, ansi, files, url, form);
-        } catch (...) {
-            // A report that cannot be sent is lost, silently.
-        }
+    std::thread([url, form = std::move(form)]() mutable {
+        SendReportNow(url, std::move(form));
     }).detach();
 }
+
+// The class name a thread registered under; a generic one for a thread
+// that registered none.
+std::wstring WorkerClassOr(std::wstring name) {
+    return name.empty() ? L"worker thread" : name;
+}
+
+std::wstring WorkerClassOf(uint32_t threadId) {
+    for (const NamedWorker& worker : NamedWorkers()) {
+        if (worker.threadId == threadId) {
+            return worker.className;
+        }
+    }
+    return {};
+}
+
+FaultFacts FactsOf(const EXCEPTION_RECORD& record) {
+    FaultFacts facts;
+    facts.code = record.ExceptionCode;
+    facts.address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+    if ((record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION ||
+         record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR) &&
+        record.NumberParameters >= 2) {
+        facts.accessKnown = true;
+        facts.accessKind = static_cast<uint32_t>(record.ExceptionInformation[0]);
+        facts.accessAddress = record.ExceptionInformation[1];
+    }
+    return facts;
+}
+
+// A fault's report goes out at once, and shows no dialog: after a fault
+// nothing in the process is to be trusted, and a modal loop would run the
+// program's windows on it and keep the process, with whatever the failing
+// thread holds, alive until someone answers.
+class SendingNow : public CrashReportOutlet {
+public:
+    explicit SendingNow(std::function<void(MultipartFields form)> send) : send_(std::move(send)) {}
+    void SendInBackground(MultipartFields form) override { send_(std::move(form)); }
+    void ShowDialog(const std::wstring&, const std::wstring&) override {}
+
+private:
+    std::function<void(MultipartFields form)> send_;
+};
 
 std::atomic<CrashHandling*> errorRoute{nullptr};
 
@@ -135,6 +183,9 @@ CrashHandling::CrashHandling(Setup setup)
     if (!setup_.send) {
         setup_.send = PostReport;
     }
+    if (!setup_.sendNow) {
+        setup_.sendNow = SendReportNow;
+    }
     SetThreadIdSource([]() -> uint32_t { return ::GetCurrentThreadId(); });
 }
 
@@ -148,16 +199,17 @@ void CrashHandling::SetReportUrl(const std::wstring& url) {
     reportUrl_.With([&](std::wstring& value) { value = url; });
 }
 
+std::wstring CrashHandling::ReportUrl() {
+    return reportUrl_.With([](const std::wstring& value) { return value; });
+}
+
 void CrashHandling::HandleCurrentException(const std::wstring& text) noexcept {
     try {
         UnhandledException e;
         e.className = CurrentExceptionClass();
         e.message = text;
         e.threadId = ::GetCurrentThreadId();
-        e.threadClass = CurrentWorkerName();
-        if (e.threadClass.empty()) {
-            e.threadClass = L"worker thread";
-        }
+        e.threadClass = WorkerClassOr(CurrentWorkerName());
         // The stack where the failure was raised; where none was recorded,
         // the one where it was caught, without the handling's own frame.
         std::optional<win32::RaisedStack> raised = win32::RaisedStackOfCurrentException();
@@ -169,6 +221,34 @@ void CrashHandling::HandleCurrentException(const std::wstring& text) noexcept {
         e.stack = FrameLines(raised->frames);
         e.address = raised->address;
         reporter_.Handle(e);
+    } catch (...) {
+        // Nothing escapes the crash handling.
+    }
+}
+
+void CrashHandling::CatchFaults() {
+    faults_ = std::make_unique<win32::FaultCatcher>(
+        [this](const win32::UnhandledFault& fault) { ReportFault(fault); }, kFaultReportBound);
+}
+
+void CrashHandling::ReportFault(const win32::UnhandledFault& fault) noexcept {
+    try {
+        const FaultFacts facts = FactsOf(fault.record);
+        UnhandledException e;
+        e.className = ExceptionCodeName(facts.code);
+        e.message = FaultMessage(facts);
+        e.address = facts.address;
+        e.threadId = fault.threadId;
+        e.threadClass = WorkerClassOr(WorkerClassOf(fault.threadId));
+        const win32::UniqueKernelHandle thread(
+            ::OpenThread(THREAD_QUERY_INFORMATION | THREAD_GET_CONTEXT, FALSE, fault.threadId));
+        e.stack = FrameLines(win32::Win32StackWalker::StackOfContext(thread.get(), fault.context));
+        SendingNow outlet([this](MultipartFields form) {
+            if (const std::wstring url = ReportUrl(); !url.empty()) {
+                setup_.sendNow(url, std::move(form));
+            }
+        });
+        reporter_.Handle(e, outlet);
     } catch (...) {
         // Nothing escapes the crash handling.
     }
@@ -199,8 +279,7 @@ double CrashHandling::UpSeconds() {
 }
 
 void CrashHandling::SendInBackground(MultipartFields form) {
-    const std::wstring url = reportUrl_.With([](const std::wstring& value) { return value; });
-    if (!url.empty()) {
+    if (const std::wstring url = ReportUrl(); !url.empty()) {
         setup_.send(url, std::move(form));
     }
 }

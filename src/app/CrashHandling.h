@@ -11,6 +11,7 @@
 #include "app/CrashDialog.h"
 #include "app/Window.h"
 #include "common/Guarded.h"
+#include "platform/win32/UnhandledFaults.h"
 #include "platform/win32/Win32StackWalker.h"
 #include "support/CrashReporter.h"
 
@@ -31,6 +32,9 @@ public:
         std::function<void(const std::wstring& url, MultipartFields form)> send;
         // Opens the maker's web address from a dialog's link (main thread).
         std::function<void(const std::wstring& address)> openAddress;
+        // Sends a fault's report before it returns; the default posts it
+        // to the report address with up to six attempts.
+        std::function<void(const std::wstring& url, MultipartFields form)> sendNow;
     };
     explicit CrashHandling(Setup setup);
     ~CrashHandling() override;
@@ -44,6 +48,17 @@ public:
     // Reports the exception being handled (call inside a catch block); the
     // text is its message. Any thread; nothing escapes.
     void HandleCurrentException(const std::wstring& text) noexcept;
+
+    // Makes every failure the language cannot catch, on any thread (an
+    // access violation, a division by zero, a stack overflow ...), a crash
+    // report too (ReportFault), after which the process ends with the
+    // exception code within kFaultReportBound. Call once, at start-up.
+    void CatchFaults();
+    // The report of a fault of another thread, held meanwhile: the failing
+    // stack from the fault's context, the exception class the code's name,
+    // the message the fault in words. Sent before this returns (sendNow);
+    // no dialog. Nothing escapes.
+    void ReportFault(const win32::UnhandledFault& fault) noexcept;
 
     CrashReporter& Reporter() { return reporter_; }
     // The dialogs shown and not yet closed, for tests.
@@ -60,6 +75,7 @@ private:
     void SendInBackground(MultipartFields form) override;
     void ShowDialog(const std::wstring& message, const std::wstring& details) override;
 
+    std::wstring ReportUrl();
     class MessageWindow;
     void ShowDialogHere(const std::wstring& message, const std::wstring& details);
 
@@ -71,7 +87,12 @@ private:
     CrashReporter reporter_;
     std::unique_ptr<MessageWindow> messages_;
     std::list<std::unique_ptr<CrashDialog>> dialogs_; // main thread only
+    std::unique_ptr<win32::FaultCatcher> faults_;     // first to go
 };
+
+// The longest a fault's report may take, building and sending, before the
+// process ends regardless.
+inline constexpr std::chrono::seconds kFaultReportBound{8};
 
 // Frame lines of the calling thread's stack, without the caller's own
 // frame and skip more.

@@ -80,8 +80,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             ShellOperations(folders, links, os).ShellExecW(address, L"", L"");
         };
         crashes = std::make_unique<app::CrashHandling>(
-            app::CrashHandling::Setup{version, app::RememberedSecrets, {}, openAddress});
+            app::CrashHandling::Setup{version, app::RememberedSecrets, {}, openAddress, {}});
         app::RouteErrorsTo(crashes.get());
+        crashes->CatchFaults();
         NoteDiagnostic(L"Started, version " + version);
     };
     steps.initializeCom = [] {

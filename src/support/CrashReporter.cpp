@@ -24,14 +24,15 @@ CrashReporter::CrashReporter(CrashPlatform& platform, CrashReportOutlet& outlet,
                              std::function<std::vector<std::wstring>()> secrets)
     : platform_(platform), outlet_(outlet), secrets_(std::move(secrets)) {}
 
-bool CrashReporter::Handle(const UnhandledException& exception) noexcept {
+bool CrashReporter::Handle(const UnhandledException& exception,
+                           CrashReportOutlet& outlet) noexcept {
     if (tReporting) {
         return false;
     }
     tReporting = true;
     bool built = false;
     try {
-        Report(exception);
+        Report(exception, outlet);
         built = true;
     } catch (...) {
         // Whatever fails while reporting is dropped: the program goes on.
@@ -66,7 +67,7 @@ CrashFacts CrashReporter::FactsOf(const UnhandledException& exception) {
     return facts;
 }
 
-void CrashReporter::Report(const UnhandledException& exception) {
+void CrashReporter::Report(const UnhandledException& exception, CrashReportOutlet& outlet) {
     std::vector<std::wstring> diagnostic = diagnostics_.Take();
     const CrashFacts facts = FactsOf(exception);
     const CrashSystemInfo system = platform_.SystemInfo();
@@ -82,12 +83,12 @@ void CrashReporter::Report(const UnhandledException& exception) {
     post.upSeconds = platform_.UpSeconds();
     post.shutdownSignal = system.shutdownSignal;
     post.diagnosticLines = std::move(diagnostic);
-    outlet_.SendInBackground(CrashReportForm(post, secrets));
+    outlet.SendInBackground(CrashReportForm(post, secrets));
 
     if (openDialogs_ <= kMaxOpenCrashDialogs) {
         try {
-            outlet_.ShowDialog(RedactSecrets(post.exception, secrets),
-                               JoinLines(Redacted(text.details, secrets)));
+            outlet.ShowDialog(RedactSecrets(post.exception, secrets),
+                              JoinLines(Redacted(text.details, secrets)));
         } catch (...) {
             // A dialog that cannot be shown leaves the report sent.
         }

@@ -68,7 +68,10 @@ public:
 
     // Whether a report was built (false only for a report raised while this
     // thread was building one, or when the building itself failed).
-    bool Handle(const UnhandledException& exception) noexcept;
+    bool Handle(const UnhandledException& exception) noexcept { return Handle(exception, outlet_); }
+    // The same with the report going to outlet instead: a fault's report,
+    // which must be sent before the process ends.
+    bool Handle(const UnhandledException& exception, CrashReportOutlet& outlet) noexcept;
 
     // The dialogs count themselves: created, then destroyed.
     void DialogOpened() { ++openDialogs_; }
@@ -78,7 +81,7 @@ public:
     DiagnosticLines& Diagnostics() { return diagnostics_; }
 
 private:
-    void Report(const UnhandledException& exception);
+    void Report(const UnhandledException& exception, CrashReportOutlet& outlet);
     CrashFacts FactsOf(const UnhandledException& exception);
 
     CrashPlatform& platform_;

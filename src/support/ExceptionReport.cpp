@@ -81,7 +81,7 @@ void AddSystemInfo(ReportBuilder& out, const CrashFacts& facts, const CrashSyste
     out.AddLine(L"Exception class: " + facts.exceptionClass);
     out.AddLine(L"Exception message: " +
                 WithFinalPoint(BoundedCrashMessage(facts.exceptionMessage)));
-    out.AddLine(L"Exception address: " + HexText(facts.exceptionAddress, 8));
+    out.AddLine(L"Exception address: " + AddressText(facts.exceptionAddress));
     out.AddLine(L"System   : " + system.windowsName + L" " + system.productType + L", Version: " +
                 std::to_wstring(system.major) + L"." + std::to_wstring(system.minor) +
                 L", Build: " + HexText(system.build, 1) + L", \"" + system.servicePack + L"\"");
@@ -95,14 +95,18 @@ void AddSystemInfo(ReportBuilder& out, const CrashFacts& facts, const CrashSyste
 
 } // namespace
 
+std::wstring AddressText(uint64_t address) {
+    return HexText(address, 8);
+}
+
 std::wstring BoundedCrashMessage(const std::wstring& message) {
     return Cut(message, kMaxCrashMessageChars);
 }
 
 std::wstring StackFrameText(const StackFrame& frame) {
-    std::wstring text = L"[" + HexText(frame.address, 8) + L"] " +
+    std::wstring text = L"[" + AddressText(frame.address) + L"] " +
                         (frame.module.empty() ? L"?" : frame.module) + L"+" +
-                        HexText(frame.moduleOffset, 8);
+                        AddressText(frame.moduleOffset);
     if (!frame.function.empty()) {
         text += L" " + frame.function;
     }

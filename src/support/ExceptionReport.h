@@ -8,6 +8,10 @@
 
 namespace torvik {
 
+// A code or data address as every line of a report writes it: upper-case
+// hexadecimal of at least 8 digits, "0040123A".
+std::wstring AddressText(uint64_t address);
+
 // One readable line: "[0040123A] updater.exe+0000123A Function (File.cpp:42)",
 // the function and the place only where known. Bounded to kMaxFrameChars.
 std::wstring StackFrameText(const StackFrame& frame);

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "common/Text.h"
 #include "protocol/Cipher.h"
 #include "support/CrashReportPost.h"
 #include "support/CrashReporter.h"
@@ -115,6 +116,30 @@ TEST_F(CrashReporterTest, DiagnosticLinesGoWithTheNextReportOnly) {
     EXPECT_EQ(plain(outlet.sent[0]), "line 3\r\nline 4\r\nline 5\r\nline 6\r\nline 7\r\nline 8\r\n"
                                      "line 9\r\nline 10\r\nline 11\r\nline 12\r\n");
     EXPECT_EQ(plain(outlet.sent[1]), "");
+}
+
+// A fault's report goes where its caller says (sent before the process
+// ends), with the same text and the diagnostic lines gathered so far.
+TEST_F(CrashReporterTest, AReportForAnotherOutletGoesThereOnlyWithTheDiagnosticLines) {
+    platform.stacks = {{1, {L"main frame"}}};
+    reporter.Diagnostics().Add(L"14:05:09.120 TThreadScan started");
+    RecordingOutlet now;
+    EXPECT_TRUE(reporter.Handle(WorkerException(), now));
+    EXPECT_TRUE(outlet.sent.empty());
+    EXPECT_TRUE(outlet.dialogs.empty());
+    ASSERT_EQ(now.sent.size(), 1u);
+    EXPECT_EQ(Field(now.sent[0], L"Exception"), L"Disk full");
+    const std::wstring hex = Field(now.sent[0], L"AdditionalData");
+    EXPECT_EQ(DecryptX(std::string(hex.begin(), hex.end()), kCrashReportKey),
+              "14:05:09.120 TThreadScan started\r\n");
+    EXPECT_EQ(TextToLines(Field(now.sent[0], L"ExceptionReport"))[3], L"[TThreadScan]");
+
+    // The usual outlet gets the next one, without the lines taken already.
+    EXPECT_TRUE(reporter.Handle(WorkerException()));
+    ASSERT_EQ(outlet.sent.size(), 1u);
+    const std::wstring next = Field(outlet.sent[0], L"AdditionalData");
+    EXPECT_EQ(DecryptX(std::string(next.begin(), next.end()), kCrashReportKey), "");
+    EXPECT_EQ(now.sent.size(), 1u);
 }
 
 TEST_F(CrashReporterTest, BeyondElevenOpenDialogsReportsAreSentButNotShown) {

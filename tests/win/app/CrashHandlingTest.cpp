@@ -16,8 +16,11 @@
 #include "common/Text.h"
 #include "common/WorkerThreads.h"
 #include "inventory/WorkerThread.h"
+#include "platform/win32/UnhandledFaults.h"
+#include "platform/win32/UniqueHandle.h"
 #include "protocol/Cipher.h"
 #include "service/Endpoints.h"
+#include "support/ExceptionReport.h"
 
 namespace torvik::app {
 namespace {
@@ -63,6 +66,37 @@ std::vector<std::wstring> Block(const std::vector<std::wstring>& report,
         return {};
     }
     return {begin + 1, std::find(begin + 1, report.end(), L"")};
+}
+
+// The calling function's context at the return from this call. The 32-bit
+// system's capture describes the caller of its caller, the 64-bit one its
+// caller.
+#if defined(__i386__)
+[[gnu::noipa]]
+#else
+[[gnu::always_inline]] inline
+#endif
+void CaptureCallersContext(CONTEXT& context) {
+    ::RtlCaptureContext(&context);
+}
+
+// Takes the calling thread's context as a fault would leave it in this
+// function, then waits (as the failing thread waits in the fault filter)
+// until released, its frames still in place.
+[[gnu::noipa]] void HoldAsFaulted(win32::UnhandledFault& fault, HANDLE held, HANDLE release) {
+    fault.threadId = ::GetCurrentThreadId();
+    fault.context.ContextFlags = CONTEXT_FULL;
+    CaptureCallersContext(fault.context);
+    ::SetEvent(held);
+    ::WaitForSingleObject(release, 30000);
+}
+
+uint64_t ProgramCounter(const CONTEXT& context) {
+#if defined(__i386__)
+    return context.Eip;
+#else
+    return context.Rip;
+#endif
 }
 
 // A window whose message raises, as a failure inside any window would.
@@ -121,8 +155,17 @@ protected:
                                 const std::lock_guard lock(mutex);
                                 sent.push_back(std::move(form));
                             },
-                            [this](const std::wstring& address) { opened.push_back(address); }}};
+                            [this](const std::wstring& address) { opened.push_back(address); },
+                            [this](const std::wstring& url, MultipartFields form) {
+                                EXPECT_EQ(url, L"http://127.0.0.1:1/AppException.aspx");
+                                sentNow.push_back({::GetCurrentThreadId(), std::move(form)});
+                            }}};
     std::vector<std::wstring> opened; // the addresses the dialogs' links opened
+    struct SentNow {
+        DWORD threadId; // the thread that sent it
+        MultipartFields form;
+    };
+    std::vector<SentNow> sentNow; // the faults' reports
 };
 
 TEST_F(CrashHandlingTest, AWorkerFailureIsReportedOnceWithTheMainStackAndShownOnTheMainThread) {
@@ -278,6 +321,73 @@ TEST_F(CrashHandlingTest, CtrlBAndCtrlTOnTheAboutWindowReportBugReportTestsAndTh
     EXPECT_NE(std::find(worker.begin(), worker.end(), L"[main thread]"), worker.end());
     EXPECT_TRUE(::IsWindow(about.Handle()));
     ::DestroyWindow(about.Handle());
+}
+
+// A fault is reported from the fault catcher's thread while the failing
+// thread is held: its stack from the fault's context first, the fault named,
+// sent before ReportFault returns, and no dialog.
+TEST_F(CrashHandlingTest, AFaultIsReportedFromItsContextAndSentAtOnceWithoutADialog) {
+    const auto holder = reinterpret_cast<void (*)()>(&HoldAsFaulted);
+    for (const bool onMain : {false, true}) {
+        const std::wstring header = onMain ? L"[main thread]" : L"[TThreadFaulty]";
+        SCOPED_TRACE(header);
+        sentNow.clear();
+        win32::UnhandledFault fault;
+        const win32::UniqueKernelHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const win32::UniqueKernelHandle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        DWORD reporterId = 0;
+        std::thread reporter([&] {
+            ::WaitForSingleObject(held.get(), 30000);
+            fault.record.ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+            fault.record.ExceptionAddress =
+                reinterpret_cast<void*>(static_cast<uintptr_t>(ProgramCounter(fault.context)));
+            fault.record.NumberParameters = 2;
+            fault.record.ExceptionInformation[0] = 1;
+            fault.record.ExceptionInformation[1] = 0x10;
+            reporterId = ::GetCurrentThreadId();
+            handling.ReportFault(fault);
+            ::SetEvent(release.get());
+        });
+        if (onMain) {
+            HoldAsFaulted(fault, held.get(), release.get());
+        } else {
+            std::thread failing([&] {
+                const WorkerThreadName name(L"TThreadFaulty");
+                HoldAsFaulted(fault, held.get(), release.get());
+            });
+            failing.join();
+        }
+        reporter.join();
+
+        ASSERT_EQ(sentNow.size(), 1u);
+        EXPECT_EQ(sentNow[0].threadId, reporterId) << "sent on the reporting thread";
+        const MultipartFields& form = sentNow[0].form;
+        const std::wstring pc = AddressText(ProgramCounter(fault.context));
+        EXPECT_EQ(Field(form, L"Exception"),
+                  L"Access violation at address " + pc + L": write of address 00000010");
+        const std::vector<std::wstring> report = TextToLines(Field(form, L"ExceptionReport"));
+        ASSERT_GT(report.size(), 4u);
+        EXPECT_EQ(report[1], L"Exception thread Id: " + std::to_wstring(fault.threadId));
+        EXPECT_EQ(report[3], header);
+        const std::vector<std::wstring> failing = Block(report, header);
+        ASSERT_FALSE(failing.empty());
+        EXPECT_TRUE(HasFrameIn({failing.front()}, holder))
+            << "the fault's own function comes first:\n"
+            << JoinLines(failing);
+        EXPECT_EQ(std::count(report.begin(), report.end(), L"[main thread]"), 1)
+            << "the main thread's stack follows a worker's fault";
+        for (const std::wstring& line : std::vector<std::wstring>{
+                 L"Exception class: EXCEPTION_ACCESS_VIOLATION", L"Exception address: " + pc,
+                 L"Exception message: Access violation at address " + pc +
+                     L": write of address 00000010."}) {
+            EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line;
+        }
+    }
+    // Nothing went the usual way, and no dialog came.
+    wintest::PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(handling.OpenDialogs().empty());
+    EXPECT_EQ(handling.Reporter().OpenDialogs(), 0);
 }
 
 } // namespace

@@ -41,6 +41,7 @@ TEST(CrashServiceE2E, AWorkerFailureReachesTheServiceOnceAndTheDialogShows) {
                                         SendCrashReport(transport, ansi, files, reportUrl, form);
                                 });
                             },
+                            {},
                             {}});
     RouteErrorsTo(&handling);
     SendCrashReportsBeside(std::wstring(url, url + std::strlen(url)));
