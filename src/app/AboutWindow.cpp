@@ -4,6 +4,7 @@
 #include "app/ModalLoop.h"
 #include "common/Error.h"
 #include "common/Text.h"
+#include "platform/win32/Win32Locale.h"
 #include "ui/AboutTexts.h"
 
 namespace torvik::app {
@@ -14,19 +15,14 @@ constexpr int kIdWebsite = 301;
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-std::wstring LocaleText(LCTYPE type, const wchar_t* fallback) {
-    wchar_t text[80] = {};
-    return ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 80) > 0 ? text : fallback;
-}
-
 // The user's date and time separators and short month names.
 LocaleDateNames UserDateNames() {
     LocaleDateNames names;
-    names.dateSeparator = LocaleText(LOCALE_SDATE, L"/").front();
-    names.timeSeparator = LocaleText(LOCALE_STIME, L":").front();
+    names.dateSeparator = win32::UserLocaleText(LOCALE_SDATE, L"/").front();
+    names.timeSeparator = win32::UserLocaleText(LOCALE_STIME, L":").front();
     for (int m = 0; m < 12; ++m) {
         names.shortMonths[m] =
-            LocaleText(LOCALE_SABBREVMONTHNAME1 + m, names.shortMonths[m].c_str());
+            win32::UserLocaleText(LOCALE_SABBREVMONTHNAME1 + m, names.shortMonths[m].c_str());
     }
     return names;
 }
@@ -34,12 +30,8 @@ LocaleDateNames UserDateNames() {
 } // namespace
 
 bool AboutWindow::Create(HWND owner) {
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const POINT at = CentredOnScreen(width, height);
-    if (!Window::Create(L"TorvikAbout", kStyle, kExStyle, kAboutCaption, at.x, at.y, width, height,
-                        owner)) {
+    if (!CreateCentred(L"TorvikAbout", kStyle, kExStyle, kAboutCaption, kClientWidth, kClientHeight,
+                       owner)) {
         return false;
     }
     const std::wstring versionText = AboutVersionText(facts_.version, facts_.programDate,

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app/UserNumberSeparators.h"
 #include "common/DateText.h"
 #include "platform/win32/Win32Locale.h"
 #include "support/CrashReportPost.h"
@@ -147,11 +148,6 @@ ProcessorFacts Processor() {
     return p;
 }
 
-wchar_t LocaleChar(LCTYPE type, wchar_t fallback) {
-    wchar_t text[8] = {};
-    return ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 8) > 0 ? text[0] : fallback;
-}
-
 bool Is64BitWindows() {
 #if defined(_WIN64)
     return true;
@@ -192,7 +188,7 @@ CrashSystemInfo CurrentSystemFacts(const std::wstring& applicationVersion) {
         s.memoryTotal = memory.ullTotalPhys;
         s.memoryFree = memory.ullAvailPhys;
     }
-    s.separators = {LocaleChar(LOCALE_STHOUSAND, L','), LocaleChar(LOCALE_SDECIMAL, L'.')};
+    s.separators = UserNumberSeparators();
     s.displayWidth = ::GetSystemMetrics(SM_CXSCREEN);
     s.displayHeight = ::GetSystemMetrics(SM_CYSCREEN);
     if (const HDC screen = ::GetDC(nullptr)) {

@@ -36,12 +36,8 @@ FeedbackWindow::FeedbackWindow(ServiceTransport& transport, std::wstring url, Fe
 }
 
 bool FeedbackWindow::Create(HWND owner) {
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const POINT at = CentredOnScreen(width, height);
-    if (!Window::Create(L"TorvikFeedback", kStyle, kExStyle, kFeedbackCaption, at.x, at.y, width,
-                        height, owner)) {
+    if (!CreateCentred(L"TorvikFeedback", kStyle, kExStyle, kFeedbackCaption, kClientWidth,
+                       kClientHeight, owner)) {
         return false;
     }
     const HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);

@@ -43,14 +43,8 @@ bool InstallWizard::Create() {
     constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME;
     // The layout below is of the client area.
-    RECT frame{0, 0, kWidth, kHeight};
-    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    if (!Window::Create(L"TFormInstall", kStyle, kExStyle, L"Installation Wizard", x, y, width,
-                        height, nullptr)) {
+    if (!CreateCentred(L"TFormInstall", kStyle, kExStyle, L"Installation Wizard", kWidth, kHeight,
+                       nullptr)) {
         return false;
     }
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};

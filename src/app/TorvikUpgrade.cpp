@@ -3,6 +3,7 @@
 #include <cassert>
 #include <thread>
 
+#include "app/UserNumberSeparators.h"
 #include "common/ProcessFlags.h"
 #include "common/WorkerThreads.h"
 #include "platform/win32/Win32FileSystem.h"
@@ -13,11 +14,6 @@
 
 namespace torvik::app {
 namespace {
-
-wchar_t LocaleChar(LCTYPE type, wchar_t fallback) {
-    wchar_t text[8] = {};
-    return ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 8) > 0 ? text[0] : fallback;
-}
 
 // TThreadCheckUpdates: runs once, owns everything it uses and ends by
 // itself; the main window is reached only through the sent offer, which
@@ -69,14 +65,9 @@ void TTorvikUpgrade::Execute(HWND parent, bool forceShow, const std::wstring& re
         [this](const std::wstring& name) { return services_.folders.InTemp(name); },
         services_.shellExecute,
         services_.exitProgram};
-    UpgradeSetup setup{UpgradeUrl,
-                       WindowTitle,
-                       forceShow,
-                       responseStr,
-                       services_.version,
-                       services_.folders.AppExePath(),
-                       services_.markerPath,
-                       {LocaleChar(LOCALE_STHOUSAND, L','), LocaleChar(LOCALE_SDECIMAL, L'.')}};
+    UpgradeSetup setup{UpgradeUrl,           WindowTitle,           forceShow,
+                       responseStr,          services_.version,     services_.folders.AppExePath(),
+                       services_.markerPath, UserNumberSeparators()};
     window_ = std::make_unique<UpgradeWindow>(std::move(services), std::move(setup));
     if (!window_->Create(parent)) {
         return; // the check reported its failure and closed the window

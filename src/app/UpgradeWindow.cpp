@@ -41,12 +41,8 @@ UpgradeWindow::UpgradeWindow(UpgradeServices services, UpgradeSetup setup)
 }
 
 bool UpgradeWindow::Create(HWND owner) {
-    RECT frame{0, 0, kClientWidth, kClientHeight};
-    ::AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    const POINT at = CentredOnScreen(width, height);
-    if (!Window::Create(L"TorvikLiveUpdate", kStyle, kExStyle, kUpgradeCaption, at.x, at.y, width,
-                        height, owner)) {
+    if (!CreateCentred(L"TorvikLiveUpdate", kStyle, kExStyle, kUpgradeCaption, kClientWidth,
+                       kClientHeight, owner)) {
         return false;
     }
     notesFont_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "app/ModalLoop.h"
 #include "common/Error.h"
 
 namespace torvik::app {
@@ -11,6 +12,16 @@ Window::~Window() {
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
     }
+}
+
+bool Window::CreateCentred(const wchar_t* className, DWORD style, DWORD exStyle,
+                           const std::wstring& title, int clientWidth, int clientHeight,
+                           HWND parent) {
+    RECT frame{0, 0, clientWidth, clientHeight};
+    ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const POINT at = CentredOnScreen(width, height);
+    return Create(className, style, exStyle, title, at.x, at.y, width, height, parent);
 }
 
 bool Window::Create(const wchar_t* className, DWORD style, DWORD exStyle, const std::wstring& title,

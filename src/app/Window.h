@@ -55,6 +55,10 @@ protected:
     // Registers the class once per process and creates the window.
     bool Create(const wchar_t* className, DWORD style, DWORD exStyle, const std::wstring& title,
                 int x, int y, int width, int height, HWND parent);
+    // The same for a window whose client area has that size, centred on the
+    // screen's work area.
+    bool CreateCentred(const wchar_t* className, DWORD style, DWORD exStyle,
+                       const std::wstring& title, int clientWidth, int clientHeight, HWND parent);
     // The default routes the common messages to the typed handlers below
     // (notifications to their control first, item drawing to its control
     // only) and the rest to DefWindowProc.

@@ -76,4 +76,18 @@ std::wstring LocaleDateTimeText(double date) {
     return std::wstring(day) + L" " + clock;
 }
 
+std::wstring UserLocaleText(LCTYPE type, const std::wstring& fallback) {
+    const int size = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, nullptr, 0);
+    if (size <= 1) {
+        return fallback;
+    }
+    std::wstring text(static_cast<size_t>(size), L'\0');
+    const int written = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text.data(), size);
+    if (written <= 1) {
+        return fallback;
+    }
+    text.resize(static_cast<size_t>(written - 1));
+    return text;
+}
+
 } // namespace torvik::win32

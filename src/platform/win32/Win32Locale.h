@@ -27,6 +27,10 @@ public:
 SYSTEMTIME SystemTimeOf(double date);
 double DateTimeOf(const SYSTEMTIME& time);
 
+// A field of the user's locale (GetLocaleInfoW's LOCALE_S...), or fallback
+// when the system gives none or an empty one.
+std::wstring UserLocaleText(LCTYPE type, const std::wstring& fallback);
+
 // A local date and time (days since 1899-12-30) in the user's short date and
 // long time formats.
 std::wstring LocaleDateTimeText(double date);
