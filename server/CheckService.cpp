@@ -33,11 +33,50 @@ void SortByName(std::vector<CatalogueEntry>& entries) {
     });
 }
 
+// Puts report rows into a view. Rows come one installation after another:
+// each installation's reports go into the view at once.
+class ReportFeed {
+public:
+    ReportFeed(ReportView& view, ProgramIds& ids) : view_(view), ids_(ids) {}
+    ReportFeed(const ReportFeed&) = delete;
+    ReportFeed& operator=(const ReportFeed&) = delete;
+    ~ReportFeed() { Flush(); }
+
+    void Add(const Report& r) {
+        PackedVersion version = 0;
+        // Only this service writes reports; a row it cannot have written
+        // is left out, and the installation's next check writes it anew.
+        if (!ParseVersionX(r.versionX, version)) {
+            return;
+        }
+        if (r.installation != installation_) {
+            Flush();
+            installation_ = r.installation;
+        }
+        reports_.push_back({ids_.Intern(ProgramKey(r.programName, r.exeFilename)), version,
+                            ReportFingerprint(r.exePath, r.exeDate, r.exeSize)});
+    }
+
+private:
+    void Flush() {
+        if (!reports_.empty()) {
+            view_.Put(installation_, std::move(reports_));
+            reports_.clear();
+        }
+    }
+
+    ReportView& view_;
+    ProgramIds& ids_;
+    std::string installation_;
+    std::vector<HeldReport> reports_;
+};
+
 } // namespace
 
 CheckService::CheckService(Storage& storage) : storage_(storage) {
     std::unique_lock lock(mutex_);
     dataVersion_ = storage_.DataVersion();
+    mark_ = storage_.MarkView();
     LoadView();
 }
 
@@ -50,38 +89,41 @@ void CheckService::LoadView() {
     for (auto& entry : storage_.LoadCatalogue()) {
         PutEntry(std::move(entry));
     }
-    // Rows come one installation after another: each installation's reports
-    // go into the view at once.
-    std::string installation;
-    std::vector<HeldReport> reports;
-    const auto flush = [&] {
-        if (!reports.empty()) {
-            view_.Put(installation, std::move(reports));
-            reports.clear();
+    {
+        ReportFeed feed(view_, ids_);
+        storage_.ForEachReport([&](const Report& r) { feed.Add(r); });
+    }
+    storage_.ForEachSubmission([&](const Submission& s) { PutSubmission(s); });
+}
+
+void CheckService::ApplyChanges(Storage::ViewChanges changes) {
+    // Program ids stay as they are: what checks under way hold of them
+    // remains good.
+    if (changes.catalogue) {
+        catalogue_.clear();
+        for (auto& entry : *changes.catalogue) {
+            PutEntry(std::move(entry));
         }
-    };
-    storage_.ForEachReport([&](const Report& r) {
-        PackedVersion version = 0;
-        // Only this service writes reports; a row it cannot have written
-        // is left out, and the installation's next check writes it anew.
-        if (!ParseVersionX(r.versionX, version)) {
-            return;
+    }
+    {
+        // Reports are only ever replaced, never removed: an installation's
+        // reports as they stand now replace what the view holds of them.
+        ReportFeed feed(view_, ids_);
+        for (const Report& r : changes.reports) {
+            feed.Add(r);
         }
-        if (r.installation != installation) {
-            flush();
-            installation = r.installation;
-        }
-        reports.push_back({ids_.Intern(ProgramKey(r.programName, r.exeFilename)), version,
-                           ReportFingerprint(r.exePath, r.exeDate, r.exeSize)});
-    });
-    flush();
-    storage_.ForEachSubmission([&](const Submission& s) {
-        PackedVersion version = 0;
-        if (ParseVersionX(s.versionX, version)) {
-            view_.Submit(s.installation, ids_.Intern(ProgramKey(s.programName, s.exeFilename)),
-                         version);
-        }
-    });
+    }
+    for (const Submission& s : changes.submissions) {
+        PutSubmission(s);
+    }
+}
+
+void CheckService::PutSubmission(const Submission& s) {
+    PackedVersion version = 0;
+    if (ParseVersionX(s.versionX, version)) {
+        view_.Submit(s.installation, ids_.Intern(ProgramKey(s.programName, s.exeFilename)),
+                     version);
+    }
 }
 
 void CheckService::PutEntry(CatalogueEntry entry) {
@@ -103,17 +145,34 @@ void CheckService::PutEntry(CatalogueEntry entry) {
 
 void CheckService::ReloadIfChanged() {
     const int64_t version = storage_.DataVersion();
+    // Read after the version: a reload that starts after this has read at
+    // least what the version counts.
+    const uint64_t started = reloadsStarted_.load();
     {
         std::shared_lock lock(mutex_);
         if (version == dataVersion_) {
             return;
         }
     }
-    std::unique_lock lock(mutex_);
-    if (version != dataVersion_) {
+    const std::lock_guard reloading(reloadMutex_);
+    if (reloadsStarted_.load() != started) {
+        return;
+    }
+    ++reloadsStarted_;
+    Storage::ViewMark mark = mark_;
+    // Read without the view's lock: checks go on meanwhile.
+    Storage::ViewChanges changes = storage_.ChangesSince(mark);
+    if (changes.everything) {
+        mark = storage_.MarkView();
+        std::unique_lock lock(mutex_);
         LoadView();
         dataVersion_ = version;
+    } else {
+        std::unique_lock lock(mutex_);
+        ApplyChanges(std::move(changes));
+        dataVersion_ = version;
     }
+    mark_ = std::move(mark);
 }
 
 void CheckService::AppendNewer(ReplyText& community, const ProgramLine& p, ProgramId program,
@@ -222,6 +281,9 @@ ProgramId CheckService::IdFor(std::optional<ProgramId> id, uint64_t generation,
 }
 
 void CheckService::Apply(const std::string& installation, const Changes& changes) {
+    // After a reload, never between its reading and its applying: what it
+    // read before this write must not overwrite the write in the view.
+    const std::lock_guard reloading(reloadMutex_);
     std::unique_lock lock(mutex_);
     std::vector<HeldReport> held = changes.held;
     for (size_t i = 0; i < held.size(); ++i) {
@@ -262,7 +324,8 @@ CheckService::IconOutcome CheckService::SaveIcon(const std::string& programName,
     }
     const bool kept = storage_.SaveIcon(programName, exeFilename, png);
     // Our own write does not move the data version: the view learns of it
-    // here. (A reload meanwhile read it from the storage already.)
+    // here (after any reload under way, as in Apply).
+    const std::lock_guard reloading(reloadMutex_);
     std::unique_lock lock(mutex_);
     if (const std::optional<ProgramId> id = ids_.Find(key)) {
         if (const auto known = catalogue_.find(*id); known != catalogue_.end()) {
@@ -367,6 +430,7 @@ std::vector<CatalogueEntry> CheckService::EntriesFor(const std::string& exeFilen
 }
 
 void CheckService::CatalogueChanged(const CatalogueEntry& entry) {
+    const std::lock_guard reloading(reloadMutex_);
     std::unique_lock lock(mutex_);
     PutEntry(entry);
 }

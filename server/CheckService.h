@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -24,8 +25,8 @@ namespace torvik::server {
 // are held in memory (ReportView: numbers, not texts), loaded from the
 // storage and kept in step with what this object writes; a change made
 // through another connection (an import, another instance) is noticed by
-// the storage's data version and reloads the view. Safe to call from
-// several threads.
+// the storage's data version, and what changed is read into the view.
+// Safe to call from several threads.
 class CheckService {
 public:
     // The text shown for programs the service does not know.
@@ -110,6 +111,10 @@ private:
     ProgramView ProgramLocked(const std::string& programName, const std::string& exeFilename,
                               const std::string& except) const;
     void LoadView();
+    // Puts into the view what other connections wrote; the caller holds the
+    // unique lock.
+    void ApplyChanges(Storage::ViewChanges changes);
+    void PutSubmission(const Submission& s);
     // Puts an entry with a readable version into the view; the caller
     // holds the unique lock.
     void PutEntry(CatalogueEntry entry);
@@ -124,6 +129,11 @@ private:
     Storage& storage_;
     std::shared_mutex mutex_;
     int64_t dataVersion_ = -1;
+    // Reloads go one at a time, under reloadMutex_ (mark_ with them), and
+    // so do the view's updates after this object's own writes.
+    std::mutex reloadMutex_;
+    std::atomic<uint64_t> reloadsStarted_{0};
+    Storage::ViewMark mark_;
     uint64_t generation_ = 0; // counts the reloads: ids of an older view are void
     ProgramIds ids_;
     std::unordered_map<ProgramId, Known> catalogue_;

@@ -165,6 +165,7 @@ ORDER BY id DESC LIMIT ?2)sql");
 
 void SqlStorage::ApproveUrls(const CatalogueEntry& entry, int64_t urlsId) {
     const std::lock_guard lock(mutex_);
+    EnsureWriter();
     SqlTransaction transaction(connection_);
     UpsertCatalogue({entry});
     SqlStatement decide(connection_, R"sql(

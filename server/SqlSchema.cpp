@@ -265,6 +265,24 @@ CREATE TABLE builds (
     content      BLOB NOT NULL
 );
 )sql",
+    // Several service instances on one database each keep a view of the
+    // reports in memory and must learn what the others wrote without reading
+    // everything again. Every connection that writes has a row in writers
+    // and numbers its writes there, in its own order of commits; an
+    // installation carries the writer and number of the last write that
+    // changed its reports or submissions, a writer the number of its last
+    // write to the catalogue. Installations from before have writer 0: a
+    // view has them from its first loading.
+    R"sql(
+CREATE TABLE writers (
+    id                INTEGER PRIMARY KEY,
+    written           INTEGER NOT NULL DEFAULT 0,
+    catalogue_written INTEGER NOT NULL DEFAULT 0
+);
+ALTER TABLE installations ADD COLUMN writer INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE installations ADD COLUMN written INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX installations_written ON installations (writer, written);
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));

@@ -151,14 +151,14 @@ SqlStorage::SqlStorage(std::unique_ptr<SqlConnection> connection, Clock clock)
       reports_(connection_, kReportInsert, kReportColumns, kReportConflict),
       details_(connection_, kDetailsInsert, kDetailsColumns, kDetailsConflict),
       submissions_(connection_, kSubmissionInsert, kSubmissionColumns, kSubmissionConflict),
-      ids_{
-          .insertInstallation = {connection_, R"sql(
-INSERT INTO installations (installation) VALUES (?1) ON CONFLICT (installation) DO NOTHING)sql"},
-          .findInstallation = {connection_, "SELECT id FROM installations WHERE installation = ?1"},
-          .insertProgram = {connection_, R"sql(
+      ids_{.markInstallation = {connection_, R"sql(
+INSERT INTO installations (installation, writer, written) VALUES (?1, ?2, ?3)
+ON CONFLICT (installation) DO UPDATE SET writer = excluded.writer, written = excluded.written
+RETURNING id)sql"},
+           .insertProgram = {connection_, R"sql(
 INSERT INTO report_programs (name_key, exe_key, program_name, exe_filename)
 VALUES (?1, ?2, ?3, ?4) ON CONFLICT (name_key, exe_key) DO NOTHING)sql"},
-          .findProgram = {connection_, R"sql(
+           .findProgram = {connection_, R"sql(
 SELECT id, program_name, exe_filename FROM report_programs
 WHERE name_key = ?1 AND exe_key = ?2)sql"}} {
     ReadDataVersion();
@@ -166,6 +166,7 @@ WHERE name_key = ?1 AND exe_key = ?2)sql"}} {
 
 void SqlStorage::ImportCatalogue(const std::vector<CatalogueEntry>& entries) {
     const std::lock_guard lock(mutex_);
+    EnsureWriter();
     SqlTransaction transaction(connection_);
     UpsertCatalogue(entries);
     transaction.Commit();
@@ -187,6 +188,7 @@ ON CONFLICT (name_key, exe_key) DO UPDATE SET
                       THEN programs.updated_at
                       ELSE excluded.updated_at END)sql");
     const std::string now = UtcText(clock_());
+    NumberWrite(true);
     for (const auto& entry : entries) {
         upsert.BindText(1, KeyOf(entry.programName));
         upsert.BindText(2, KeyOf(entry.exeFilename));
@@ -205,6 +207,10 @@ ON CONFLICT (name_key, exe_key) DO UPDATE SET
 
 std::vector<CatalogueEntry> SqlStorage::LoadCatalogue() const {
     const std::lock_guard lock(mutex_);
+    return ReadCatalogue();
+}
+
+std::vector<CatalogueEntry> SqlStorage::ReadCatalogue() const {
     SqlStatement select(connection_, R"sql(
 SELECT p.program_name, p.exe_filename, p.latest_version, p.product_url, p.download_url,
        p.comments, CASE WHEN p.has_icon = 1 OR i.name_key IS NOT NULL THEN 1 ELSE 0 END
@@ -226,6 +232,7 @@ ORDER BY p.name_key, p.exe_key)sql");
 bool SqlStorage::SaveIcon(const std::string& programName, const std::string& exeFilename,
                           const std::string& png) {
     const std::lock_guard lock(mutex_);
+    EnsureWriter();
     SqlTransaction transaction(connection_);
     SqlStatement insert(connection_, R"sql(
 INSERT INTO icons (name_key, exe_key, program_name, exe_filename, png)
@@ -237,6 +244,10 @@ VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT (name_key, exe_key) DO NOTHING)sql");
     insert.BindBlob(5, png);
     insert.Run();
     const bool kept = connection_.Changes() > 0;
+    if (kept) {
+        // The catalogue's entry reads hasIcon from now on.
+        NumberWrite(true);
+    }
     transaction.Commit();
     return kept;
 }
@@ -255,13 +266,26 @@ std::optional<std::string> SqlStorage::LoadIcon(const std::string& programName,
 
 void SqlStorage::ForEachReport(const std::function<void(const Report&)>& each) const {
     const std::lock_guard lock(mutex_);
-    SqlStatement select(connection_, R"sql(
+    ReadReports(each);
+}
+
+void SqlStorage::ReadReports(const std::function<void(const Report&)>& each,
+                             std::optional<std::pair<int64_t, int64_t>> changedBy) const {
+    SqlStatement select(connection_, std::string(R"sql(
 SELECT i.installation, coalesce(r.program_name, p.program_name),
        coalesce(r.exe_filename, p.exe_filename), r.version_x, r.exe_path, r.exe_date, r.exe_size
 FROM reports r
 JOIN installations i ON i.id = r.installation_id
-JOIN report_programs p ON p.id = r.program_id
+JOIN report_programs p ON p.id = r.program_id)sql") +
+                                         (changedBy ? R"sql(
+WHERE i.writer = ?1 AND i.written > ?2)sql"
+                                                    : "") +
+                                         R"sql(
 ORDER BY i.installation, p.name_key, p.exe_key)sql");
+    if (changedBy) {
+        select.BindInt64(1, changedBy->first);
+        select.BindInt64(2, changedBy->second);
+    }
     while (select.Step()) {
         each({.installation = select.ColumnText(0),
               .programName = select.ColumnText(1),
@@ -275,9 +299,23 @@ ORDER BY i.installation, p.name_key, p.exe_key)sql");
 
 void SqlStorage::ForEachSubmission(const std::function<void(const Submission&)>& each) const {
     const std::lock_guard lock(mutex_);
-    SqlStatement select(connection_, R"sql(
+    ReadSubmissions(each);
+}
+
+void SqlStorage::ReadSubmissions(const std::function<void(const Submission&)>& each,
+                                 std::optional<std::pair<int64_t, int64_t>> changedBy) const {
+    SqlStatement select(connection_, changedBy ? R"sql(
+SELECT s.installation, s.program_name, s.exe_filename, s.version_x, s.submitted_at
+FROM installations i JOIN submissions s ON s.installation = i.installation
+WHERE i.writer = ?1 AND i.written > ?2
+ORDER BY s.installation, s.name_key, s.exe_key, s.version_x)sql"
+                                               : R"sql(
 SELECT installation, program_name, exe_filename, version_x, submitted_at
 FROM submissions ORDER BY installation, name_key, exe_key, version_x)sql");
+    if (changedBy) {
+        select.BindInt64(1, changedBy->first);
+        select.BindInt64(2, changedBy->second);
+    }
     while (select.Step()) {
         each({.installation = select.ColumnText(0),
               .programName = select.ColumnText(1),
@@ -300,13 +338,15 @@ void SqlStorage::WriteChecks(CheckGroup::Members group) {
     while (!pending.empty()) {
         // A failure to begin or to commit is no one check's: it fails every
         // check still pending (GroupCommit gives each the exception).
+        EnsureWriter();
         SqlTransaction transaction(connection_);
         std::unordered_map<std::string, ProgramRow> added;
         auto failed = pending.end();
         bool again = false;
+        const int64_t written = NumberWrite(false);
         for (auto member = pending.begin(); member != pending.end(); ++member) {
             try {
-                WriteCheck((*member)->item, added);
+                WriteCheck((*member)->item, written, added);
             } catch (const StorageConflict&) {
                 // Another instance's write met ours: no check's fault, so
                 // all of them go again, a few times before one fails.
@@ -342,7 +382,7 @@ void SqlStorage::WriteChecks(CheckGroup::Members group) {
     }
 }
 
-void SqlStorage::WriteCheck(const CheckRows& check,
+void SqlStorage::WriteCheck(const CheckRows& check, int64_t written,
                             std::unordered_map<std::string, ProgramRow>& added) {
     // The keys of the rows of one statement, bound in place.
     std::array<std::string, kRowsPerInsert> nameKeys, exeKeys;
@@ -401,17 +441,26 @@ void SqlStorage::WriteCheck(const CheckRows& check,
         return std::pair(KeyOf(a->exeFilename), std::string_view(a->versionX)) <
                std::pair(KeyOf(b->exeFilename), std::string_view(b->versionX));
     });
-    std::vector<ReportRow> rows;
-    rows.reserve(check.reports.size());
+    // Every installation whose reports or submissions change is marked with
+    // this write, so that other instances' views read it again. A check's
+    // rows are all of one installation: mostly one lookup a check.
     std::string lastInstallation;
     int64_t installationId = 0;
-    for (const Report& report : check.reports) {
-        // A check's rows are all of one installation: one lookup a check.
-        if (installationId == 0 || report.installation != lastInstallation) {
-            installationId = FindInstallation(report.installation);
-            lastInstallation = report.installation;
+    const auto installationIdOf = [&](const std::string& installation) {
+        if (installationId == 0 || installation != lastInstallation) {
+            installationId = FindInstallation(installation, written);
+            lastInstallation = installation;
         }
-        rows.push_back({installationId, &program(report.programName, report.exeFilename), &report});
+        return installationId;
+    };
+    std::vector<ReportRow> rows;
+    rows.reserve(check.reports.size());
+    for (const Report& report : check.reports) {
+        rows.push_back({installationIdOf(report.installation),
+                        &program(report.programName, report.exeFilename), &report});
+    }
+    for (const Submission& submission : check.submissions) {
+        installationIdOf(submission.installation);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const ReportRow& a, const ReportRow& b) {
         return std::tie(a.installationId, a.program->id) <
@@ -459,18 +508,18 @@ void SqlStorage::WriteCheck(const CheckRows& check,
               });
 }
 
-int64_t SqlStorage::FindInstallation(const std::string& installation) {
-    {
-        const ResetOnExit reset(ids_.insertInstallation);
-        ids_.insertInstallation.BindTextInPlace(1, installation);
-        ids_.insertInstallation.Run();
-    }
-    const ResetOnExit reset(ids_.findInstallation);
-    ids_.findInstallation.BindTextInPlace(1, installation);
-    if (!ids_.findInstallation.Step()) {
+int64_t SqlStorage::FindInstallation(const std::string& installation, int64_t written) {
+    const ResetOnExit reset(ids_.markInstallation);
+    ids_.markInstallation.BindTextInPlace(1, installation);
+    ids_.markInstallation.BindInt64(2, writer_);
+    ids_.markInstallation.BindInt64(3, written);
+    if (!ids_.markInstallation.Step()) {
         throw StorageError("the installation was not numbered");
     }
-    return ids_.findInstallation.ColumnInt64(0);
+    const int64_t id = ids_.markInstallation.ColumnInt64(0);
+    // Runs the statement to its end.
+    ids_.markInstallation.Run();
+    return id;
 }
 
 SqlStorage::ProgramRow SqlStorage::FindProgram(std::string_view programName,
@@ -506,6 +555,78 @@ int64_t SqlStorage::DataVersion() const {
         return lastDataVersion_.load();
     }
     return ReadDataVersion();
+}
+
+void SqlStorage::EnsureWriter() {
+    if (writer_ != 0) {
+        return;
+    }
+    SqlStatement insert(connection_, "INSERT INTO writers (written) VALUES (0) RETURNING id");
+    if (!insert.Step()) {
+        throw StorageError("the writer was not numbered");
+    }
+    writer_ = insert.ColumnInt64(0);
+    insert.Run();
+}
+
+int64_t SqlStorage::NumberWrite(bool catalogue) {
+    // The row stays locked until the transaction ends: this object's
+    // numbers follow the order of its commits, which is what lets a view
+    // read only what came after the last number it saw.
+    SqlStatement update(connection_, catalogue ? R"sql(
+UPDATE writers SET written = written + 1, catalogue_written = written + 1 WHERE id = ?1
+RETURNING written)sql"
+                                               : R"sql(
+UPDATE writers SET written = written + 1 WHERE id = ?1 RETURNING written)sql");
+    update.BindInt64(1, writer_);
+    if (!update.Step()) {
+        throw StorageError("this connection's row of writers is missing");
+    }
+    const int64_t written = update.ColumnInt64(0);
+    update.Run();
+    return written;
+}
+
+Storage::ViewMark SqlStorage::MarkView() const {
+    const std::lock_guard lock(mutex_);
+    SqlStatement select(connection_, "SELECT id, written FROM writers");
+    ViewMark mark;
+    while (select.Step()) {
+        mark[select.ColumnInt64(0)] = select.ColumnInt64(1);
+    }
+    return mark;
+}
+
+Storage::ViewChanges SqlStorage::ChangesSince(ViewMark& mark) const {
+    const std::lock_guard lock(mutex_);
+    // The numbers first: what is read after them holds at least every
+    // write up to them. A write committed in between comes again next time,
+    // which does no harm.
+    SqlStatement select(connection_, "SELECT id, written, catalogue_written FROM writers");
+    ViewChanges changes;
+    ViewMark next = mark;
+    std::vector<std::pair<int64_t, int64_t>> advanced; // writer, last number read
+    bool catalogue = false;
+    while (select.Step()) {
+        const int64_t writer = select.ColumnInt64(0), written = select.ColumnInt64(1);
+        const auto seen = mark.find(writer);
+        const int64_t last = seen == mark.end() ? 0 : seen->second;
+        if (written > last) {
+            advanced.emplace_back(writer, last);
+            catalogue = catalogue || select.ColumnInt64(2) > last;
+            next[writer] = written;
+        }
+    }
+    select.Reset();
+    if (catalogue) {
+        changes.catalogue = ReadCatalogue();
+    }
+    for (const auto& changedBy : advanced) {
+        ReadReports([&](const Report& r) { changes.reports.push_back(r); }, changedBy);
+        ReadSubmissions([&](const Submission& s) { changes.submissions.push_back(s); }, changedBy);
+    }
+    mark = std::move(next);
+    return changes;
 }
 
 int64_t SqlStorage::ReadDataVersion() const {

@@ -128,6 +128,8 @@ public:
     // not wait for a write of this object: during one it gives the value
     // read last (at the latest when the previous write ended).
     int64_t DataVersion() const override;
+    ViewMark MarkView() const override;
+    ViewChanges ChangesSince(ViewMark& mark) const override;
     bool SaveIcon(const std::string& programName, const std::string& exeFilename,
                   const std::string& png) override;
     std::optional<std::string> LoadIcon(const std::string& programName,
@@ -204,12 +206,29 @@ private:
     // The rows of one check; the caller holds mutex_ and a write
     // transaction. Programs it numbers first join added, for programs_ once
     // committed (a rolled-back number may go to another program later).
-    void WriteCheck(const CheckRows& check, std::unordered_map<std::string, ProgramRow>& added);
+    void WriteCheck(const CheckRows& check, int64_t written,
+                    std::unordered_map<std::string, ProgramRow>& added);
     // Reads the data version; the caller holds mutex_.
     int64_t ReadDataVersion() const;
+    // This object's row of writers, made at its first write; the caller
+    // holds mutex_ and no transaction (a rolled-back row would be lost).
+    void EnsureWriter();
+    // The number of the write under way in the caller's transaction, marked
+    // as a write to the catalogue if catalogue; the caller holds mutex_
+    // (after EnsureWriter).
+    int64_t NumberWrite(bool catalogue);
+    // The catalogue, and each report and submission of the installations
+    // last changed by writer after its write number `after` (for
+    // ForEachReport: of all installations); the caller holds mutex_.
+    std::vector<CatalogueEntry> ReadCatalogue() const;
+    void ReadReports(const std::function<void(const Report&)>& each,
+                     std::optional<std::pair<int64_t, int64_t>> changedBy = {}) const;
+    void ReadSubmissions(const std::function<void(const Submission&)>& each,
+                         std::optional<std::pair<int64_t, int64_t>> changedBy = {}) const;
     // The numbers of an installation and of a program, new ones when they
     // have none yet; the caller holds mutex_ and a write transaction.
-    int64_t FindInstallation(const std::string& installation);
+    // The installation is marked as changed by this write (number written).
+    int64_t FindInstallation(const std::string& installation, int64_t written);
     ProgramRow FindProgram(std::string_view programName, std::string_view exeFilename);
     // The first account where condition (on ?1 = value) holds; the caller
     // holds mutex_.
@@ -248,7 +267,7 @@ private:
     };
     Inserts reports_, details_, submissions_;
     struct Numbering {
-        SqlStatement insertInstallation, findInstallation, insertProgram, findProgram;
+        SqlStatement markInstallation, insertProgram, findProgram;
     };
     Numbering ids_;
     // The committed programs of report_programs by ProgramKey(), filled as
@@ -256,6 +275,8 @@ private:
     // also when another connection wrote it.
     std::unordered_map<std::string, ProgramRow> programs_;
     mutable std::atomic<int64_t> lastDataVersion_{-1};
+    // This object's id in writers; 0 until its first write.
+    int64_t writer_ = 0;
     // At most this many checks a transaction: more would only make the
     // first of them wait longer.
     static constexpr size_t kMaxChecksPerCommit = 16;

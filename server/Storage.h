@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -223,6 +224,34 @@ public:
     // process importing a catalogue, another service instance), so that an
     // in-memory view knows to reload.
     virtual int64_t DataVersion() const = 0;
+
+    // How far a view has read what other connections wrote: per writer (a
+    // connection that wrote), the number of its last write read.
+    using ViewMark = std::map<int64_t, int64_t>;
+    // What other connections wrote since a mark, as far as an in-memory
+    // view of the catalogue, reports and submissions needs it.
+    struct ViewChanges {
+        // The storage cannot tell: the view reads everything again.
+        bool everything = false;
+        // The whole catalogue, when it changed.
+        std::optional<std::vector<CatalogueEntry>> catalogue;
+        // Every report and submission of each installation that changed, one
+        // installation after another.
+        std::vector<Report> reports;
+        std::vector<Submission> submissions;
+    };
+    // The mark of what is written now: taken before a view loads everything,
+    // so that what is written meanwhile comes again with the next changes.
+    virtual ViewMark MarkView() const { return {}; }
+    // The changes since mark, which moves on past them. This storage
+    // object's own writes come too: an installation's last write may be its
+    // own and still follow another connection's that the view has not read.
+    virtual ViewChanges ChangesSince(ViewMark& mark) const {
+        (void)mark;
+        ViewChanges everything;
+        everything.everything = true;
+        return everything;
+    }
 
     // Keeps a program's uploaded icon (PNG bytes) unless one was uploaded
     // for it before: the first stays. Whether it was kept. The catalogue

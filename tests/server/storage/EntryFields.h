@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -29,6 +30,36 @@ inline CatalogueEntry Program(const std::string& name, const std::string& exe,
     entry.exeFilename = exe;
     entry.latestVersion = version;
     return entry;
+}
+
+// Reports and submissions likewise.
+using ReportFields = std::tuple<std::string, std::string, std::string, std::string, std::string,
+                                std::string, int64_t>;
+inline std::vector<ReportFields> Fields(const std::vector<Report>& reports) {
+    std::vector<ReportFields> fields;
+    for (const auto& r : reports) {
+        fields.emplace_back(r.installation, r.programName, r.exeFilename, r.versionX, r.exePath,
+                            r.exeDate, r.exeSize);
+    }
+    return fields;
+}
+using SubmissionFields = std::tuple<std::string, std::string, std::string, std::string>;
+inline std::vector<SubmissionFields> Fields(const std::vector<Submission>& submissions) {
+    std::vector<SubmissionFields> fields;
+    for (const auto& s : submissions) {
+        fields.emplace_back(s.installation, s.programName, s.exeFilename, s.versionX);
+    }
+    return fields;
+}
+
+inline Report AppReport(const std::string& installation, const std::string& versionX) {
+    return {.installation = installation,
+            .programName = "Demo App",
+            .exeFilename = "scanfix_app.exe",
+            .versionX = versionX,
+            .exePath = "c:\\apps\\scanfix_app.exe",
+            .exeDate = "2024-05-01 12:00:00",
+            .exeSize = 4096};
 }
 
 } // namespace torvik::server

@@ -6,8 +6,8 @@
 
 #include "TempDir.h"
 #include "TestStorage.h"
-#include "server/Sqlite.h"
 #include "server/SqlStorage.h"
+#include "server/Sqlite.h"
 
 namespace torvik::server {
 namespace {
@@ -65,7 +65,8 @@ VALUES ('2026-12-13 12:00:00', 'Bo', 'bo', '', 'hello', '1.0', 'updater.exe');
 )sql");
     }
     auto storage = SqlStorage::Open(data);
-    EXPECT_EQ(SqlStorage::SchemaVersion(), 8);
+    EXPECT_EQ(SqliteConnection::Open(SqlStorage::DatabasePath(data)).SchemaVersion(),
+              SqlStorage::SchemaVersion());
     const auto account = storage->FindAccountOf("inst-1");
     ASSERT_TRUE(account);
     EXPECT_EQ(account->name, "Ann");

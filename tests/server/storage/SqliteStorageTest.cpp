@@ -21,41 +21,11 @@
 namespace torvik::server {
 namespace {
 
+using server::Fields;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::TempDir;
-// The entries' form, beside the reports' and submissions' below.
-using server::Fields;
-
-using ReportFields = std::tuple<std::string, std::string, std::string, std::string, std::string,
-                                std::string, int64_t>;
-std::vector<ReportFields> Fields(const std::vector<Report>& reports) {
-    std::vector<ReportFields> fields;
-    for (const auto& r : reports) {
-        fields.emplace_back(r.installation, r.programName, r.exeFilename, r.versionX, r.exePath,
-                            r.exeDate, r.exeSize);
-    }
-    return fields;
-}
-using SubmissionFields = std::tuple<std::string, std::string, std::string, std::string>;
-std::vector<SubmissionFields> Fields(const std::vector<Submission>& submissions) {
-    std::vector<SubmissionFields> fields;
-    for (const auto& s : submissions) {
-        fields.emplace_back(s.installation, s.programName, s.exeFilename, s.versionX);
-    }
-    return fields;
-}
-
-Report AppReport(const std::string& installation, const std::string& versionX) {
-    return {.installation = installation,
-            .programName = "Demo App",
-            .exeFilename = "scanfix_app.exe",
-            .versionX = versionX,
-            .exePath = "c:\\apps\\scanfix_app.exe",
-            .exeDate = "2024-05-01 12:00:00",
-            .exeSize = 4096};
-}
 
 // Storage in a file, with a second connection to look at or lock the file.
 class SqliteStorageTest : public ::testing::Test {
