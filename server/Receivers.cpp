@@ -66,6 +66,18 @@ ReceiverReply Refused(const std::string& why) {
     return {400, ErrorReply(why)};
 }
 
+// A NUL character means nothing in these texts (a garbled line, a deciphered
+// field gone wrong), and PostgreSQL cannot keep one in a text: rather than
+// lose the whole report, each shows as U+FFFD, on every storage alike.
+std::string NulMarked(std::string text) {
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    for (size_t at = text.find('\0'); at != std::string::npos;
+         at = text.find('\0', at + kReplacement.size())) {
+        text.replace(at, 1, kReplacement);
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<FormFields> ReadCrashReportForm(std::string_view body) {
@@ -110,13 +122,13 @@ ReceiverReply ReceiveCrashReport(Storage& storage, std::string_view body,
         return Refused("Details and AdditionalData must be hexadecimal");
     }
     CrashReport report{.receivedAt = UtcText(now),
-                       .application = fields->at("Application"),
-                       .build = fields->at("Build"),
-                       .exception = fields->at("Exception"),
-                       .report = fields->at("ExceptionReport"),
-                       .windowsVersion = fields->at("WindowsVersion"),
-                       .details = DecryptX(details, kCrashReportKey),
-                       .additionalData = DecryptX(additional, kCrashReportKey)};
+                       .application = NulMarked(fields->at("Application")),
+                       .build = NulMarked(fields->at("Build")),
+                       .exception = NulMarked(fields->at("Exception")),
+                       .report = NulMarked(fields->at("ExceptionReport")),
+                       .windowsVersion = NulMarked(fields->at("WindowsVersion")),
+                       .details = NulMarked(DecryptX(details, kCrashReportKey)),
+                       .additionalData = NulMarked(DecryptX(additional, kCrashReportKey))};
     try {
         storage.SaveCrashReport(report);
     } catch (const StorageError&) {
@@ -136,12 +148,12 @@ std::string ReceiveFeedback(Storage& storage, const FormFields& fields,
         return ErrorReply(*fault);
     }
     const Feedback feedback{.receivedAt = UtcText(now),
-                            .name = *Field(fields, "name"),
-                            .username = *Field(fields, "username"),
-                            .email = *Field(fields, "email"),
-                            .comments = *Field(fields, "comments"),
-                            .version = *Field(fields, "version"),
-                            .programId = *Field(fields, "program_id")};
+                            .name = NulMarked(*Field(fields, "name")),
+                            .username = NulMarked(*Field(fields, "username")),
+                            .email = NulMarked(*Field(fields, "email")),
+                            .comments = NulMarked(*Field(fields, "comments")),
+                            .version = NulMarked(*Field(fields, "version")),
+                            .programId = NulMarked(*Field(fields, "program_id"))};
     if (feedback.comments.find_first_not_of(" \t\r\n") == std::string::npos) {
         return "warning: the feedback holds no comments";
     }

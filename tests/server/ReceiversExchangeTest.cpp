@@ -81,6 +81,22 @@ TEST_F(ReceiversExchange, ACrashReportArrivesOnceWithEveryFieldByteForByte) {
     EXPECT_EQ(r.receivedAt.size(), 19u);
 }
 
+// PostgreSQL cannot keep a NUL in a text: such a report used to be refused
+// there as a storage failure, which the program tries again and again.
+TEST_F(ReceiversExchange, ANulCharacterIsKeptAsAReplacementCharacterOnEveryStorage) {
+    CrashReportPost post = TrickyPost();
+    post.report = {std::wstring(L"frame\0one", 9)};
+    post.diagnosticLines = {std::wstring(L"\0\0x", 3)};
+    const CrashReportDelivery delivery =
+        SendCrashReport(winHttp, ansi, files, Url(L"AppException.aspx"), CrashReportForm(post, {}));
+    EXPECT_TRUE(delivery.delivered);
+    EXPECT_EQ(delivery.attempts, 1);
+    const std::vector<CrashReport> reports = Stored(*storage);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].report, "frame\xef\xbf\xbdone");
+    EXPECT_EQ(reports[0].additionalData, "\xef\xbf\xbd\xef\xbf\xbdx\r\n");
+}
+
 TEST_F(ReceiversExchange, AReportAsLargeAsTheProgramMakesIsTaken) {
     CrashReportPost large = TrickyPost();
     large.report = std::vector<std::wstring>(1100, std::wstring(99, L'f') + L"&");
@@ -194,6 +210,17 @@ TEST_F(FeedbackExchange, FeedbackIsStoredAndAnsweredAsTheProgramReadsIt) {
     EXPECT_EQ(all[0].comments, "It works & well\r\nThanks");
     EXPECT_EQ(all[0].version, "1.0.0.67");
     EXPECT_EQ(all[0].programId, "updater.exe");
+}
+
+TEST_F(FeedbackExchange, ANulCharacterIsKeptAsAReplacementCharacter) {
+    FeedbackPost post = Sample();
+    post.comments = std::wstring(L"a\0b", 3);
+    const std::wstring reply = Send(post);
+    EXPECT_EQ(ReadFeedbackReply(reply), FeedbackAnswer::Accepted) << reply;
+    const std::vector<Feedback> all = StoredFeedback();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].comments, "a\xef\xbf\xbd"
+                               "b");
 }
 
 TEST_F(FeedbackExchange, FeedbackItCannotTakeIsRefusedAsTheProgramReadsIt) {
