@@ -271,29 +271,69 @@ void SqlStorage::ForEachReport(const std::function<void(const Report&)>& each) c
 
 void SqlStorage::ReadReports(const std::function<void(const Report&)>& each,
                              std::optional<std::pair<int64_t, int64_t>> changedBy) const {
-    SqlStatement select(connection_, std::string(R"sql(
+    constexpr std::string_view kSelect = R"sql(
 SELECT i.installation, coalesce(r.program_name, p.program_name),
        coalesce(r.exe_filename, p.exe_filename), r.version_x, r.exe_path, r.exe_date, r.exe_size
 FROM reports r
 JOIN installations i ON i.id = r.installation_id
-JOIN report_programs p ON p.id = r.program_id)sql") +
-                                         (changedBy ? R"sql(
-WHERE i.writer = ?1 AND i.written > ?2)sql"
-                                                    : "") +
-                                         R"sql(
-ORDER BY i.installation, p.name_key, p.exe_key)sql");
+JOIN report_programs p ON p.id = r.program_id
+WHERE )sql";
+    constexpr std::string_view kOrder = "\nORDER BY i.installation, p.name_key, p.exe_key";
+    const auto readAll = [&](SqlStatement& select) {
+        while (select.Step()) {
+            each({.installation = select.ColumnText(0),
+                  .programName = select.ColumnText(1),
+                  .exeFilename = select.ColumnText(2),
+                  .versionX = select.ColumnText(3),
+                  .exePath = select.ColumnText(4),
+                  .exeDate = select.ColumnText(5),
+                  .exeSize = select.ColumnInt64(6)});
+        }
+    };
     if (changedBy) {
+        SqlStatement select(connection_, std::string(kSelect) + "i.writer = ?1 AND i.written > ?2" +
+                                             std::string(kOrder));
         select.BindInt64(1, changedBy->first);
         select.BindInt64(2, changedBy->second);
+        readAll(select);
+        return;
     }
-    while (select.Step()) {
-        each({.installation = select.ColumnText(0),
-              .programName = select.ColumnText(1),
-              .exeFilename = select.ColumnText(2),
-              .versionX = select.ColumnText(3),
-              .exePath = select.ColumnText(4),
-              .exeDate = select.ColumnText(5),
-              .exeSize = select.ColumnInt64(6)});
+    // Every report, a page of installations at a time: all at once,
+    // PostgreSQL's result would take several times the memory of the view
+    // it fills.
+    std::optional<std::string> after;
+    for (;;) {
+        // The page's last installation, if there are more after it.
+        SqlStatement bound(connection_, std::string("SELECT installation FROM installations") +
+                                            (after ? " WHERE installation > ?" : "") +
+                                            " ORDER BY installation LIMIT 1 OFFSET ?");
+        int parameter = 1;
+        if (after) {
+            bound.BindText(parameter++, *after);
+        }
+        bound.BindInt64(parameter, paging_.installations - 1);
+        std::optional<std::string> last;
+        if (bound.Step()) {
+            last = bound.ColumnText(0);
+        }
+        bound.Reset();
+        std::string condition = after ? "i.installation > ?" : "1 = 1";
+        if (last) {
+            condition += " AND i.installation <= ?";
+        }
+        SqlStatement select(connection_, std::string(kSelect) + condition + std::string(kOrder));
+        parameter = 1;
+        if (after) {
+            select.BindText(parameter++, *after);
+        }
+        if (last) {
+            select.BindText(parameter, *last);
+        }
+        readAll(select);
+        if (!last) {
+            return;
+        }
+        after = std::move(last);
     }
 }
 
@@ -304,18 +344,47 @@ void SqlStorage::ForEachSubmission(const std::function<void(const Submission&)>&
 
 void SqlStorage::ReadSubmissions(const std::function<void(const Submission&)>& each,
                                  std::optional<std::pair<int64_t, int64_t>> changedBy) const {
-    SqlStatement select(connection_, changedBy ? R"sql(
+    if (!changedBy) {
+        // Every submission, a page at a time in key order (see ReadReports).
+        SqlStatement first(connection_, R"sql(
+SELECT installation, program_name, exe_filename, version_x, submitted_at, name_key, exe_key
+FROM submissions ORDER BY installation, name_key, exe_key, version_x LIMIT ?1)sql");
+        SqlStatement next(connection_, R"sql(
+SELECT installation, program_name, exe_filename, version_x, submitted_at, name_key, exe_key
+FROM submissions WHERE (installation, name_key, exe_key, version_x) > (?2, ?3, ?4, ?5)
+ORDER BY installation, name_key, exe_key, version_x LIMIT ?1)sql");
+        SqlStatement* page = &first;
+        for (;;) {
+            page->BindInt64(1, paging_.submissions);
+            int64_t rows = 0;
+            std::array<std::string, 4> key;
+            while (page->Step()) {
+                ++rows;
+                each({.installation = page->ColumnText(0),
+                      .programName = page->ColumnText(1),
+                      .exeFilename = page->ColumnText(2),
+                      .versionX = page->ColumnText(3),
+                      .submittedAt = page->ColumnText(4)});
+                key = {page->ColumnText(0), page->ColumnText(5), page->ColumnText(6),
+                       page->ColumnText(3)};
+            }
+            page->Reset();
+            if (rows < paging_.submissions) {
+                return;
+            }
+            page = &next;
+            for (int i = 0; i < 4; ++i) {
+                page->BindText(i + 2, key[static_cast<size_t>(i)]);
+            }
+        }
+    }
+    SqlStatement select(connection_, R"sql(
 SELECT s.installation, s.program_name, s.exe_filename, s.version_x, s.submitted_at
 FROM installations i JOIN submissions s ON s.installation = i.installation
 WHERE i.writer = ?1 AND i.written > ?2
-ORDER BY s.installation, s.name_key, s.exe_key, s.version_x)sql"
-                                               : R"sql(
-SELECT installation, program_name, exe_filename, version_x, submitted_at
-FROM submissions ORDER BY installation, name_key, exe_key, version_x)sql");
-    if (changedBy) {
-        select.BindInt64(1, changedBy->first);
-        select.BindInt64(2, changedBy->second);
-    }
+ORDER BY s.installation, s.name_key, s.exe_key, s.version_x)sql");
+    select.BindInt64(1, changedBy->first);
+    select.BindInt64(2, changedBy->second);
     while (select.Step()) {
         each({.installation = select.ColumnText(0),
               .programName = select.ColumnText(1),

@@ -128,6 +128,14 @@ public:
     // not wait for a write of this object: during one it gives the value
     // read last (at the latest when the previous write ended).
     int64_t DataVersion() const override;
+    // Loading every report and submission reads this many installations'
+    // reports, or this many submissions, at a time: PostgreSQL hands a
+    // statement's whole result over at once. Smaller pages are for tests.
+    struct Paging {
+        int64_t installations = 1000;
+        int64_t submissions = 20000;
+    };
+    void SetPaging(Paging paging) { paging_ = paging; }
     ViewMark MarkView() const override;
     ViewChanges ChangesSince(ViewMark& mark) const override;
     bool SaveIcon(const std::string& programName, const std::string& exeFilename,
@@ -275,6 +283,7 @@ private:
     // also when another connection wrote it.
     std::unordered_map<std::string, ProgramRow> programs_;
     mutable std::atomic<int64_t> lastDataVersion_{-1};
+    Paging paging_;
     // This object's id in writers; 0 until its first write.
     int64_t writer_ = 0;
     // At most this many checks a transaction: more would only make the

@@ -119,6 +119,31 @@ TEST_F(ViewChangesTest, AWriteOfAConnectionNewSinceTheMarkComes) {
               Fields({AppReport("inst-1", "00002.00000.00000.00000")}));
 }
 
+TEST(LoadingEverything, PagesOfAnySizeGiveEveryRowOnceInKeyOrder) {
+    std::vector<Report> reports;
+    std::vector<Submission> submissions;
+    // Seven installations, the fourth with submissions only.
+    for (int i = 0; i < 7; ++i) {
+        const std::string installation = "inst-" + std::to_string(i);
+        if (i != 3) {
+            reports.push_back(AppReport(installation, "00001.00000.00000.00000"));
+            reports.push_back(ToolReport(installation, "00000.00009.00000.00000"));
+        }
+        if (i % 2 == 1) {
+            submissions.push_back(AppSubmission(installation, "00002.00000.00000.00000"));
+            submissions.push_back(AppSubmission(installation, "00003.00000.00000.00000"));
+        }
+    }
+    for (const SqlStorage::Paging paging : {SqlStorage::Paging{1, 1}, SqlStorage::Paging{2, 3},
+                                            SqlStorage::Paging{3, 6}, SqlStorage::Paging{}}) {
+        const auto storage = TestStorage();
+        storage->SetPaging(paging);
+        storage->SaveCheck(reports, {}, submissions);
+        EXPECT_EQ(Fields(storage->LoadReports()), Fields(reports)) << paging.installations;
+        EXPECT_EQ(Fields(storage->LoadSubmissions()), Fields(submissions)) << paging.submissions;
+    }
+}
+
 // What a view shows of every program, to compare views.
 std::map<std::string, std::vector<VersionCount>> Community(CheckService& service) {
     std::map<std::string, std::vector<VersionCount>> shown;
