@@ -196,6 +196,12 @@ void CheckService::AppendNewer(ReplyText& community, const ProgramLine& p, Progr
 
 std::string CheckService::Check(const std::string& installation,
                                 const std::vector<ProgramLine>& programs) {
+    // Checks of one installation go one after another: each works out its
+    // changes from the view after the one before. Two at once would put
+    // their changes into the view in either order, whatever the order they
+    // were written in.
+    const std::lock_guard one(
+        installationLocks_[std::hash<std::string>{}(installation) % installationLocks_.size()]);
     ReloadIfChanged();
     ReplyText reply, community;
     reply.Reserve(kReplyBytesPerProgram * (programs.size() + 1));
@@ -262,8 +268,9 @@ std::string CheckService::Check(const std::string& installation,
         points = (mine == nullptr ? 0 : mine->submissions.size()) + changes.submissions.size();
     }
     if (!changes.Empty()) {
-        storage_.SaveCheck(changes.reports, changes.details, changes.submissions);
-        Apply(installation, changes);
+        const Storage::WriteStamp written =
+            storage_.SaveCheck(changes.reports, changes.details, changes.submissions);
+        Apply(installation, changes, written);
     }
     reply.Section("community_results");
     reply.Append(community);
@@ -280,18 +287,27 @@ ProgramId CheckService::IdFor(std::optional<ProgramId> id, uint64_t generation,
                                            : ids_.Intern(ProgramKey(programName, exeFilename));
 }
 
-void CheckService::Apply(const std::string& installation, const Changes& changes) {
+void CheckService::Apply(const std::string& installation, const Changes& changes,
+                         const Storage::WriteStamp& written) {
     // After a reload, never between its reading and its applying: what it
-    // read before this write must not overwrite the write in the view.
+    // read before this write must not overwrite the write in the view. A
+    // reload that read after this write has its reports already, and maybe
+    // another connection's later ones, which these must not overwrite.
     const std::lock_guard reloading(reloadMutex_);
+    const auto read = mark_.find(written.writer);
+    const bool reportsRead =
+        written.writer != 0 && read != mark_.end() && read->second >= written.number;
     std::unique_lock lock(mutex_);
-    std::vector<HeldReport> held = changes.held;
-    for (size_t i = 0; i < held.size(); ++i) {
-        const Report& r = changes.reports[i];
-        held[i].program =
-            IdFor(changes.reportIds[i], changes.generation, r.programName, r.exeFilename);
+    if (!reportsRead) {
+        std::vector<HeldReport> held = changes.held;
+        for (size_t i = 0; i < held.size(); ++i) {
+            const Report& r = changes.reports[i];
+            held[i].program =
+                IdFor(changes.reportIds[i], changes.generation, r.programName, r.exeFilename);
+        }
+        view_.Put(installation, std::move(held));
     }
-    view_.Put(installation, std::move(held));
+    // Details and submissions are only ever added: these go in either way.
     std::string key;
     for (const DetailsRow& d : changes.details) {
         key = KeyOf(d.exeFilename) + "\n" + d.versionX;

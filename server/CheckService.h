@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -118,7 +119,8 @@ private:
     // Puts an entry with a readable version into the view; the caller
     // holds the unique lock.
     void PutEntry(CatalogueEntry entry);
-    void Apply(const std::string& installation, const Changes& changes);
+    void Apply(const std::string& installation, const Changes& changes,
+               const Storage::WriteStamp& written);
     ProgramId IdFor(std::optional<ProgramId> id, uint64_t generation, std::string_view programName,
                     std::string_view exeFilename);
     // Appends the community lines of one program: the versions above the
@@ -127,6 +129,8 @@ private:
                      PackedVersion version, const HeldReport* own) const;
 
     Storage& storage_;
+    // Checks of the installations of one lock go one at a time.
+    std::array<std::mutex, 64> installationLocks_;
     std::shared_mutex mutex_;
     int64_t dataVersion_ = -1;
     // Reloads go one at a time, under reloadMutex_ (mark_ with them), and

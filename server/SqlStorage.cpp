@@ -394,10 +394,12 @@ ORDER BY s.installation, s.name_key, s.exe_key, s.version_x)sql");
     }
 }
 
-void SqlStorage::SaveCheck(const std::vector<Report>& changedReports,
-                           const std::vector<DetailsRow>& details,
-                           const std::vector<Submission>& submissions) {
-    checks_.Submit({changedReports, details, submissions});
+Storage::WriteStamp SqlStorage::SaveCheck(const std::vector<Report>& changedReports,
+                                          const std::vector<DetailsRow>& details,
+                                          const std::vector<Submission>& submissions) {
+    int64_t written = 0;
+    checks_.Submit({changedReports, details, submissions, &written});
+    return {writer_.load(), written};
 }
 
 void SqlStorage::WriteChecks(CheckGroup::Members group) {
@@ -438,6 +440,9 @@ void SqlStorage::WriteChecks(CheckGroup::Members group) {
         if (failed == pending.end()) {
             transaction.Commit();
             programs_.merge(added);
+            for (CheckGroup::Member* member : pending) {
+                *member->item.written = written;
+            }
             break;
         }
         // The transaction rolls back here; the others go again without it.

@@ -115,9 +115,9 @@ public:
     std::vector<CatalogueEntry> LoadCatalogue() const override;
     void ForEachReport(const std::function<void(const Report&)>& each) const override;
     void ForEachSubmission(const std::function<void(const Submission&)>& each) const override;
-    void SaveCheck(const std::vector<Report>& changedReports,
-                   const std::vector<DetailsRow>& details,
-                   const std::vector<Submission>& submissions) override;
+    WriteStamp SaveCheck(const std::vector<Report>& changedReports,
+                         const std::vector<DetailsRow>& details,
+                         const std::vector<Submission>& submissions) override;
     // Checks being written or waiting to be (their SaveCheck has not
     // returned yet).
     size_t PendingChecks() const { return checks_.Pending(); }
@@ -200,6 +200,8 @@ private:
         const std::vector<Report>& reports;
         const std::vector<DetailsRow>& details;
         const std::vector<Submission>& submissions;
+        // Where the writer puts the number of the write that committed them.
+        int64_t* written;
     };
     using CheckGroup = GroupCommit<CheckRows>;
     // Commits a group of checks in one transaction. A check whose rows fail
@@ -284,8 +286,9 @@ private:
     std::unordered_map<std::string, ProgramRow> programs_;
     mutable std::atomic<int64_t> lastDataVersion_{-1};
     Paging paging_;
-    // This object's id in writers; 0 until its first write.
-    int64_t writer_ = 0;
+    // This object's id in writers; 0 until its first write, then set for
+    // good (under mutex_).
+    std::atomic<int64_t> writer_{0};
     // At most this many checks a transaction: more would only make the
     // first of them wait longer.
     static constexpr size_t kMaxChecksPerCommit = 16;

@@ -216,9 +216,16 @@ public:
     // reports that are new or changed replace the installation's rows for
     // the same program; details are added unless the executable and version
     // already have some; submissions are added unless already there.
-    virtual void SaveCheck(const std::vector<Report>& changedReports,
-                           const std::vector<DetailsRow>& details,
-                           const std::vector<Submission>& submissions) = 0;
+    // Returns the write's place among the writes a view reads (ViewMark):
+    // its writer and number, or zeros where the storage does not number
+    // them.
+    struct WriteStamp {
+        int64_t writer = 0;
+        int64_t number = 0;
+    };
+    virtual WriteStamp SaveCheck(const std::vector<Report>& changedReports,
+                                 const std::vector<DetailsRow>& details,
+                                 const std::vector<Submission>& submissions) = 0;
 
     // Changes whenever the data was changed by another connection (another
     // process importing a catalogue, another service instance), so that an

@@ -60,8 +60,8 @@ public:
             each(s);
         }
     }
-    void SaveCheck(const std::vector<Report>& reports, const std::vector<DetailsRow>& details,
-                   const std::vector<Submission>& submissions) override {
+    WriteStamp SaveCheck(const std::vector<Report>& reports, const std::vector<DetailsRow>& details,
+                         const std::vector<Submission>& submissions) override {
         std::lock_guard lock(mutex_);
         if (failWrites) {
             throw StorageError("disk full");
@@ -78,6 +78,7 @@ public:
             submissions_[s.installation + "\n" + KeyOf(s.programName) + "\n" +
                          KeyOf(s.exeFilename) + "\n" + s.versionX] = s;
         }
+        return {};
     }
     int64_t DataVersion() const override { return dataVersion; }
     void AddAccount(const Account& account) override { accounts_[KeyOf(account.name)] = account; }

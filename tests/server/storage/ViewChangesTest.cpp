@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <random>
 #include <thread>
 
@@ -13,6 +14,12 @@
 #include "server/Sqlite.h"
 
 namespace torvik::server {
+
+// For the messages of failed comparisons.
+void PrintTo(const VersionCount& count, std::ostream* out) {
+    *out << count.version << " x" << count.installations;
+}
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -173,7 +180,7 @@ ProgramLine Line(std::string_view name, std::string_view exe, std::array<uint32_
 TEST_F(ViewChangesTest, TwoInstancesCheckingAtOnceKeepViewsThatAgreeWithTheDatabase) {
     writer->ImportCatalogue(DemoCatalogue());
     CheckService one(*writer), two(*reader);
-    constexpr int kThreads = 4, kChecks = 40;
+    constexpr int kThreads = 6, kChecks = 40, kInstallations = 6;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
@@ -181,7 +188,8 @@ TEST_F(ViewChangesTest, TwoInstancesCheckingAtOnceKeepViewsThatAgreeWithTheDatab
             for (int i = 0; i < kChecks; ++i) {
                 // A few installations, each checking through either instance
                 // with versions that go up and down.
-                const std::string installation = "inst-" + std::to_string(random() % 12);
+                const std::string installation =
+                    "inst-" + std::to_string(random() % kInstallations);
                 const auto version = [&] { return static_cast<uint32_t>(random() % 5); };
                 CheckService& through = (i + t) % 2 == 0 ? one : two;
                 through.Check(
@@ -203,7 +211,7 @@ TEST_F(ViewChangesTest, TwoInstancesCheckingAtOnceKeepViewsThatAgreeWithTheDatab
     EXPECT_EQ(Community(one), truth);
     EXPECT_EQ(Community(two), truth);
     // Points too: submissions made through the other instance count.
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < kInstallations; ++i) {
         const std::string installation = "inst-" + std::to_string(i);
         EXPECT_EQ(one.Check(installation, {}), third.Check(installation, {})) << installation;
         EXPECT_EQ(two.Check(installation, {}), third.Check(installation, {})) << installation;
