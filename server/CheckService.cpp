@@ -164,14 +164,14 @@ void CheckService::ReloadIfChanged() {
     Storage::ViewChanges changes = storage_.ChangesSince(mark);
     if (changes.everything) {
         mark = storage_.MarkView();
-        std::unique_lock lock(mutex_);
-        LoadView();
-        dataVersion_ = version;
-    } else {
-        std::unique_lock lock(mutex_);
-        ApplyChanges(std::move(changes));
-        dataVersion_ = version;
     }
+    std::unique_lock lock(mutex_);
+    if (changes.everything) {
+        LoadView();
+    } else {
+        ApplyChanges(std::move(changes));
+    }
+    dataVersion_ = version;
     mark_ = std::move(mark);
 }
 

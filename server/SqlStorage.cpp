@@ -344,53 +344,52 @@ void SqlStorage::ForEachSubmission(const std::function<void(const Submission&)>&
 
 void SqlStorage::ReadSubmissions(const std::function<void(const Submission&)>& each,
                                  std::optional<std::pair<int64_t, int64_t>> changedBy) const {
-    if (!changedBy) {
-        // Every submission, a page at a time in key order (see ReadReports).
-        SqlStatement first(connection_, R"sql(
-SELECT installation, program_name, exe_filename, version_x, submitted_at, name_key, exe_key
-FROM submissions ORDER BY installation, name_key, exe_key, version_x LIMIT ?1)sql");
-        SqlStatement next(connection_, R"sql(
-SELECT installation, program_name, exe_filename, version_x, submitted_at, name_key, exe_key
-FROM submissions WHERE (installation, name_key, exe_key, version_x) > (?2, ?3, ?4, ?5)
-ORDER BY installation, name_key, exe_key, version_x LIMIT ?1)sql");
-        SqlStatement* page = &first;
-        for (;;) {
-            page->BindInt64(1, paging_.submissions);
-            int64_t rows = 0;
-            std::array<std::string, 4> key;
-            while (page->Step()) {
-                ++rows;
-                each({.installation = page->ColumnText(0),
-                      .programName = page->ColumnText(1),
-                      .exeFilename = page->ColumnText(2),
-                      .versionX = page->ColumnText(3),
-                      .submittedAt = page->ColumnText(4)});
-                key = {page->ColumnText(0), page->ColumnText(5), page->ColumnText(6),
-                       page->ColumnText(3)};
-            }
-            page->Reset();
-            if (rows < paging_.submissions) {
-                return;
-            }
-            page = &next;
-            for (int i = 0; i < 4; ++i) {
-                page->BindText(i + 2, key[static_cast<size_t>(i)]);
-            }
-        }
-    }
-    SqlStatement select(connection_, R"sql(
-SELECT s.installation, s.program_name, s.exe_filename, s.version_x, s.submitted_at
-FROM installations i JOIN submissions s ON s.installation = i.installation
+    // Each row as a submission; it returns the row's key, for the next page.
+    const auto readRow = [&](const SqlStatement& row) {
+        each({.installation = row.ColumnText(0),
+              .programName = row.ColumnText(1),
+              .exeFilename = row.ColumnText(2),
+              .versionX = row.ColumnText(3),
+              .submittedAt = row.ColumnText(4)});
+        return std::array{row.ColumnText(0), row.ColumnText(5), row.ColumnText(6),
+                          row.ColumnText(3)};
+    };
+    constexpr std::string_view kColumns =
+        "installation, program_name, exe_filename, version_x, submitted_at, name_key, exe_key";
+    if (changedBy) {
+        SqlStatement select(connection_, "SELECT " + std::string(kColumns) + R"sql(
+FROM installations i JOIN submissions s USING (installation)
 WHERE i.writer = ?1 AND i.written > ?2
-ORDER BY s.installation, s.name_key, s.exe_key, s.version_x)sql");
-    select.BindInt64(1, changedBy->first);
-    select.BindInt64(2, changedBy->second);
-    while (select.Step()) {
-        each({.installation = select.ColumnText(0),
-              .programName = select.ColumnText(1),
-              .exeFilename = select.ColumnText(2),
-              .versionX = select.ColumnText(3),
-              .submittedAt = select.ColumnText(4)});
+ORDER BY installation, name_key, exe_key, version_x)sql");
+        select.BindInt64(1, changedBy->first);
+        select.BindInt64(2, changedBy->second);
+        while (select.Step()) {
+            readRow(select);
+        }
+        return;
+    }
+    // Every submission, a page at a time in key order (see ReadReports).
+    constexpr std::string_view kOrder = R"sql(
+ORDER BY installation, name_key, exe_key, version_x LIMIT ?1)sql";
+    SqlStatement first(connection_, "SELECT " + std::string(kColumns) + " FROM submissions" +
+                                        std::string(kOrder));
+    SqlStatement next(connection_, "SELECT " + std::string(kColumns) + R"sql( FROM submissions
+WHERE (installation, name_key, exe_key, version_x) > (?2, ?3, ?4, ?5))sql" +
+                                       std::string(kOrder));
+    for (SqlStatement* page = &first;; page = &next) {
+        page->BindInt64(1, paging_.submissions);
+        int64_t rows = 0;
+        std::array<std::string, 4> key;
+        for (; page->Step(); ++rows) {
+            key = readRow(*page);
+        }
+        page->Reset();
+        if (rows < paging_.submissions) {
+            return;
+        }
+        for (size_t i = 0; i < key.size(); ++i) {
+            next.BindText(static_cast<int>(i) + 2, key[i]);
+        }
     }
 }
 

@@ -253,8 +253,7 @@ public:
     // The changes since mark, which moves on past them. This storage
     // object's own writes come too: an installation's last write may be its
     // own and still follow another connection's that the view has not read.
-    virtual ViewChanges ChangesSince(ViewMark& mark) const {
-        (void)mark;
+    virtual ViewChanges ChangesSince(ViewMark& /*mark*/) const {
         ViewChanges everything;
         everything.everything = true;
         return everything;

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
 #include "TestStorage.h"
 #include "server/Postgres.h"
 #include "server/SqlStorage.h"
+#include "server/Sqlite.h"
 
 namespace torvik::server {
 
@@ -47,6 +49,18 @@ inline std::unique_ptr<SqlStorage> TestStorage(Clock clock = std::chrono::system
             std::move(clock));
     }
     return SqlStorage::InMemory(std::move(clock));
+}
+
+// A SQLite data folder inside folder whose database has the schema of an
+// older version and holds what sql writes: where an upgrade test starts.
+inline std::string SqliteDataAtVersion(const std::filesystem::path& folder, int version,
+                                       std::string_view sql) {
+    const std::string data = (folder / "data").string();
+    std::filesystem::create_directories(data);
+    auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
+    SqlStorage::MigrateTo(db, version);
+    db.Execute(sql);
+    return data;
 }
 
 } // namespace torvik::server

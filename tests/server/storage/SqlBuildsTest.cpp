@@ -52,18 +52,12 @@ TEST(SqlBuilds, TheBuildPublishedLastIsOfferedWithItsBytes) {
 
 TEST(SqliteBuildsOnDisk, UpgradingAVersion7DatabaseKeepsItsDataAndAddsTheTable) {
     TempDir dir;
-    const std::string data = dir.Native("data").string();
-    std::filesystem::create_directories(data);
-    {
-        auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
-        SqlStorage::MigrateTo(db, 7);
-        db.Execute(R"sql(
+    const std::string data = SqliteDataAtVersion(dir.Native(), 7, R"sql(
 INSERT INTO accounts (name_key, name, moderator) VALUES ('ann', 'Ann', 1);
 INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
 INSERT INTO feedback (received_at, name, username, email, comments, version, program_id)
 VALUES ('2026-12-13 12:00:00', 'Bo', 'bo', '', 'hello', '1.0', 'updater.exe');
 )sql");
-    }
     auto storage = SqlStorage::Open(data);
     EXPECT_EQ(SqliteConnection::Open(SqlStorage::DatabasePath(data)).SchemaVersion(),
               SqlStorage::SchemaVersion());

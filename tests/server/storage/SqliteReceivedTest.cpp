@@ -76,16 +76,10 @@ TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
 
 TEST(SqliteReceived, UpgradingAVersion6DatabaseKeepsItsDataAndAddsTheTables) {
     TempDir dir;
-    const std::string data = dir.Native("data").string();
-    std::filesystem::create_directories(data);
-    {
-        auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
-        SqlStorage::MigrateTo(db, 6);
-        db.Execute(R"sql(
+    const std::string data = SqliteDataAtVersion(dir.Native(), 6, R"sql(
 INSERT INTO accounts (name_key, name, moderator) VALUES ('ann', 'Ann', 1);
 INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
 )sql");
-    }
     auto storage = SqlStorage::Open(data);
     {
         auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));

@@ -220,19 +220,13 @@ TEST_F(ViewChangesTest, TwoInstancesCheckingAtOnceKeepViewsThatAgreeWithTheDatab
 
 TEST(ViewChangesOnDisk, AnUpgradedDatabaseKeepsItsInstallationsAndTheirLaterChangesCome) {
     TempDir dir;
-    const std::string data = dir.Native("data").string();
-    std::filesystem::create_directories(data);
-    {
-        auto db = SqliteConnection::Open(SqlStorage::DatabasePath(data));
-        SqlStorage::MigrateTo(db, 8);
-        db.Execute(R"sql(
+    const std::string data = SqliteDataAtVersion(dir.Native(), 8, R"sql(
 INSERT INTO installations (id, installation) VALUES (1, 'inst-1');
 INSERT INTO report_programs (id, name_key, exe_key, program_name, exe_filename)
 VALUES (1, 'demo app', 'scanfix_app.exe', 'Demo App', 'scanfix_app.exe');
 INSERT INTO reports (installation_id, program_id, version_x, exe_path, exe_date, exe_size)
 VALUES (1, 1, '00001.00000.00000.00000', 'c:\apps\scanfix_app.exe', '2024-05-01 12:00:00', 4096);
 )sql");
-    }
     const auto reader = SqlStorage::Open(data);
     EXPECT_EQ(SqliteConnection::Open(SqlStorage::DatabasePath(data)).SchemaVersion(),
               SqlStorage::SchemaVersion());
