@@ -27,7 +27,6 @@
 #include "exchange/CheckReply.h"
 #include "exchange/CheckRequest.h"
 #include "platform/AnsiCodePage.h"
-#include "platform/posix/PosixFileSystem.h"
 #include "server/SqlStorage.h"
 #include "service/ReplyScreening.h"
 
@@ -44,16 +43,6 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
-
-class NoExecutables : public ExecutableFacts {
-public:
-    std::wstring Version(const std::wstring&) const override { return {}; }
-    std::wstring Details(const std::wstring&) const override { return {}; }
-    std::wstring FileDescription(const std::wstring&) const override { return {}; }
-    int64_t FileSize(const std::wstring&) const override { return 0; }
-    double FileDateTime(const std::wstring&) const override { return 0; }
-    FileStamp Stamp(const std::wstring&) const override { return {}; }
-};
 
 class CountingView : public ReplyView {
 public:
@@ -117,10 +106,7 @@ int main(int argc, char** argv) {
         r.TargetExeDetails =
             L"[CompanyName]\r\nBench Software\r\n[FileVersion]\r\n" + r.TargetExeVersion + L"\r\n";
     }
-    PosixFileSystem fs;
-    NoExecutables facts;
     Latin1CodePage ansi;
-    TCachedLibrary cache(fs, facts, ansi);
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(30);
     // As WinInet does: no waiting for delayed acknowledgements, and one
@@ -161,7 +147,7 @@ int main(int argc, char** argv) {
                 }
                 const std::wstring text = Utf8ToString(reply->body);
                 ScreenReply(text);
-                ApplyReply(TextToLines(text), {lists, false}, cache, view, recheck);
+                ApplyReply(TextToLines(text), {lists, false}, view, recheck);
                 // Half the catalogue's programs are older than it knows.
                 if (view.counters.newVersions != known / 2 ||
                     view.counters.upToDate != known - known / 2) {

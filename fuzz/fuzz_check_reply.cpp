@@ -10,22 +10,9 @@
 #include "common/Text.h"
 #include "common/Utf8.h"
 #include "exchange/CheckReply.h"
-#include "platform/AnsiCodePage.h"
-#include "platform/posix/PosixFileSystem.h"
 #include "service/ReplyScreening.h"
 
 namespace {
-
-// Executables that all exist, unchanged, so the cache answers for them.
-class SameFacts : public torvik::ExecutableFacts {
-public:
-    std::wstring Version(const std::wstring&) const override { return L"1.0.0 build:1"; }
-    std::wstring Details(const std::wstring&) const override { return {}; }
-    std::wstring FileDescription(const std::wstring&) const override { return {}; }
-    int64_t FileSize(const std::wstring&) const override { return 1; }
-    double FileDateTime(const std::wstring&) const override { return 45000; }
-    torvik::FileStamp Stamp(const std::wstring&) const override { return {}; }
-};
 
 class QuietView : public torvik::ReplyView {
 public:
@@ -64,16 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.Status = p.status;
         r.FlagSendDetailsToServer = true;
     }
-    PosixFileSystem fs;
-    SameFacts facts;
-    Latin1CodePage ansi;
-    TCachedLibrary cache(fs, facts, ansi);
-    cache.CreateCachedRecord(L"C:\\Apps\\editor.exe");
     QuietView view;
     std::wstring recheck;
     const auto lines = TextToLines(text);
     try {
-        ApplyReply(lines, {lists, false}, cache, view, recheck);
+        ApplyReply(lines, {lists, false}, view, recheck);
     } catch (const TorvikError&) {
         return 0; // an unreadable status or community version ends the apply
     }

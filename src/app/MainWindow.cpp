@@ -14,6 +14,7 @@
 #include "platform/win32/Win32System.h"
 #include "protocol/ServiceHeader.h"
 #include "service/Endpoints.h"
+#include "service/ReplyDebugCopy.h"
 #include "ui/MainWindowSettings.h"
 
 namespace torvik::app {
@@ -180,6 +181,9 @@ void MainWindow::FormCreate() {
 
 void MainWindow::CreateCheck() {
     build_ = GetBuildNumber(inventory_->Versions, OwnExecutable());
+    debugCopy_ = ReplyDebugCopyWriter(
+        services_.fs,
+        services_.args.IsParam(L"debug") ? services_.folders.InSettings(L"reply.html") : L"");
     TIEHttp::Services http{internet_, inventory_->Ansi, &services_.dialogs, &services_.fs,
                            [this] { WaitLoopTurn(); }};
     http_ = std::make_unique<TIEHttp>(http);
@@ -198,7 +202,7 @@ void MainWindow::CreateCheck() {
                         [] { return ServiceHeader(); },
                         folders.ProgramFilesFolder(),
                         folders.InSettings(L"updater_lastreply.ini"),
-                        services_.args.IsParam(L"debug") ? folders.InSettings(L"reply.html") : L"",
+                        Screening(),
                         [&zone](uint64_t fileTime) { return FileTimeToDateTime(zone, fileTime); },
                         [](double date) { return win32::LocaleDateTimeText(date); }};
     check_ = std::make_unique<CheckFlow>(std::move(check), *this);

@@ -148,6 +148,9 @@ private:
     // The requests of the main thread other than the check go through
     // winHttp1.
     ServiceAccess MainThreadService();
+    // What every screened reply goes through besides screening: the debug
+    // copy "reply.html" (switch "debug") and the message box.
+    ScreeningHooks Screening();
     bool OnShortcut(const ShortcutKey& key);
     // ContributionView
     std::wstring Text(Field field) override;
@@ -279,6 +282,7 @@ private:
     std::unique_ptr<ProgramListMenu> programListMenu_;
     ProgramFilesScanPage otherPage_;
     std::wstring build_;
+    std::function<void(const std::wstring&)> debugCopy_; // empty without the switch "debug"
     // The selection reaches the details page through its timer.
     WindowTimer lateSelectTimer_{kTimerLateSelect};
     // Its fetches reach the service through a WinHTTP client of their own.

@@ -54,9 +54,12 @@ void MainWindow::CreateContribution() {
 }
 
 ServiceAccess MainWindow::MainThreadService() {
-    return ServiceAccess{
-        *winHttp1_, [this] { return ServiceUrl(); }, build_, [] { return ServiceHeader(); },
-        ScreeningHooks{{}, [this](const std::wstring& text) { ShowMessage(text); }}};
+    return ServiceAccess{*winHttp1_, [this] { return ServiceUrl(); }, build_,
+                         [] { return ServiceHeader(); }, Screening()};
+}
+
+ScreeningHooks MainWindow::Screening() {
+    return {debugCopy_, [this](const std::wstring& text) { ShowMessage(text); }};
 }
 
 void MainWindow::ShowModerationButtons() {

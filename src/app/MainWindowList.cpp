@@ -23,7 +23,8 @@ void MainWindow::CreateIcons() {
                               [this] { WaitLoopTurn(); },
                               build_,
                               [] { return ServiceHeader(); },
-                              [this] { return ServiceUrl(); }};
+                              [this] { return ServiceUrl(); },
+                              Screening()};
     iconSync_ = std::make_unique<IconSync>(
         IconSyncServices{[upload](const IconUploadItem& program) { UploadIcon(program, upload); },
                          [this](bool visible) {

@@ -21,7 +21,7 @@ void UploadIcon(const IconUploadItem& program, const IconUploadServices& service
     TIEHttp http(TIEHttp::Services{services.internet, services.ansi, nullptr, nullptr,
                                    services.processMessages});
     IEHttpTransport transport(http);
-    PostIconUpload(transport, services.serviceUrl(), form);
+    PostIconUpload(transport, services.serviceUrl(), form, services.screening);
 }
 
 } // namespace torvik

@@ -17,6 +17,7 @@ struct IconUploadServices {
     std::wstring build;
     std::function<std::wstring()> header;     // the "header" field
     std::function<std::wstring()> serviceUrl; // as the settings hold it now
+    ScreeningHooks screening;                 // the debug copy and the screening's message
 };
 
 // Sends the first icon of a program's executable as PNG ("upload_icon"),

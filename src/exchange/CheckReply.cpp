@@ -1,6 +1,7 @@
 #include "exchange/CheckReply.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "common/PathUtils.h"
@@ -40,8 +41,29 @@ CounterLabel CounterLabelOf(int64_t count) {
     return {IntToStrN(count), count > 0};
 }
 
-void ApplyReply(const std::vector<std::wstring>& lines, const ReplyTarget& target,
-                TCachedLibrary& cache, ReplyView& view, std::wstring& recheckText) {
+bool HoldsCheckSections(const std::vector<std::wstring>& lines) {
+    static const wchar_t* const kHeaders[] = {L"[recheck_str]", L"[results]",
+                                              L"[community_results]", L"[total_points]"};
+    return std::any_of(lines.begin(), lines.end(), [](const std::wstring& line) {
+        return std::any_of(std::begin(kHeaders), std::end(kHeaders),
+                           [&](const wchar_t* header) { return line == header; });
+    });
+}
+
+void MarkDetailsSent(const std::vector<std::wstring>& executables, TCachedLibrary& cache,
+                     ReplyView& view) {
+    for (const auto& exe : executables) {
+        if (TCachedLibraryRecord* cached = cache.GetCachedRecordIdx(exe)) {
+            cached->AlreadySentToServer = L"1";
+            cache.CacheModified = true;
+        } else {
+            view.PopupMsg(L"program not found in cache: " + ExtractFileName(exe));
+        }
+    }
+}
+
+void ApplyReply(const std::vector<std::wstring>& lines, const ReplyTarget& target, ReplyView& view,
+                std::wstring& recheckText) {
     if (lines.empty()) {
         view.ShowMessage(L"No reply from server");
         return;
@@ -49,17 +71,6 @@ void ApplyReply(const std::vector<std::wstring>& lines, const ReplyTarget& targe
     for (const auto& record : target.Records()) {
         record->ServerVersion.clear();
         record->ReceivedNotes.clear();
-        if (!record->FlagSendDetailsToServer) {
-            continue;
-        }
-        TCachedLibraryRecord* cached =
-            cache.GetCachedRecordIdx(MakeFn(record->TargetExePath, record->TargetExeFilename));
-        if (cached != nullptr) {
-            cached->AlreadySentToServer = L"1";
-            cache.CacheModified = true;
-        } else {
-            view.PopupMsg(L"program not found in cache: " + record->TargetExeFilename);
-        }
     }
     recheckText = IniSectionValue(L"recheck_str", lines);
 

@@ -47,14 +47,31 @@ struct ReplyTarget {
 
 // Applies the lines of a check's reply to the target's records: server
 // versions, URLs, comments and statuses from "[results]", community notes
-// from "[community_results]", the details of every record marked as sent in
-// the cached library, then the counters. recheckText gets the value of
-// "recheck_str" before the list is repainted. An empty reply shows "No reply
-// from server" and changes nothing. Statuses other than 1, 2 and 3 are kept
-// and named in one "Unknown status: " message for the whole reply. A status
-// that is not a decimal number or a community version that cannot be read
-// raises TorvikError, and the records keep what was set before it.
-void ApplyReply(const std::vector<std::wstring>& lines, const ReplyTarget& target,
-                TCachedLibrary& cache, ReplyView& view, std::wstring& recheckText);
+// from "[community_results]", then the counters. recheckText gets the value
+// of "recheck_str" before the list is repainted. An empty reply shows "No
+// reply from server" and changes nothing. Statuses other than 1, 2 and 3 are
+// kept and named in one "Unknown status: " message for the whole reply. A
+// status that is not a decimal number or a community version that cannot be
+// read raises TorvikError, and the records keep what was set before it.
+// Applying marks nothing in the cached library: a stored reply is applied
+// again after every rescan, and the details of the records it meets now
+// have not gone anywhere (MarkDetailsSent).
+void ApplyReply(const std::vector<std::wstring>& lines, const ReplyTarget& target, ReplyView& view,
+                std::wstring& recheckText);
+
+// Whether the lines hold the header of a section a check's reply is read
+// from ("[recheck_str]", "[results]", "[community_results]" or
+// "[total_points]", as the section reader matches them). A page from some
+// other web server (a wrong service address) holds none: it is no answer to
+// the check, whatever it says.
+bool HoldsCheckSections(const std::vector<std::wstring>& lines);
+
+// After an exchange that the service answered: marks the cached library's
+// row of every executable whose details went out (ExecutablesWithDetails of
+// the records sent) as sent, so that later scans send them no more. An
+// executable without a valid row (changed or gone since) is named in a
+// pop-up "program not found in cache: " + its file name.
+void MarkDetailsSent(const std::vector<std::wstring>& executables, TCachedLibrary& cache,
+                     ReplyView& view);
 
 } // namespace torvik

@@ -1,6 +1,7 @@
 #include "exchange/CheckRequest.h"
 
 #include "common/DateText.h"
+#include "common/PathUtils.h"
 #include "common/Text.h"
 #include "protocol/Compression.h"
 #include "protocol/Split.h"
@@ -50,6 +51,16 @@ std::vector<std::wstring> CheckProgramLines(const ProgramLists::RecordList& prog
         }
     }
     return lines;
+}
+
+std::vector<std::wstring> ExecutablesWithDetails(const ProgramLists::RecordList& programs) {
+    std::vector<std::wstring> executables;
+    for (const auto& record : programs) {
+        if (record->Status >= ProgramStatus::New && record->FlagSendDetailsToServer) {
+            executables.push_back(MakeFn(record->TargetExePath, record->TargetExeFilename));
+        }
+    }
+    return executables;
 }
 
 MultipartFields CheckForUpdatesRequest(const std::wstring& build, const std::wstring& header,

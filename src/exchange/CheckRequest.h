@@ -20,6 +20,11 @@ std::wstring ProgramLine(const TProgramRecord& record, const std::wstring& progr
 std::vector<std::wstring> CheckProgramLines(const ProgramLists::RecordList& programs,
                                             const std::wstring& programFilesFolder);
 
+// The full names (folder joined with file name) of the executables whose
+// details those lines carry: the records that may be sent with
+// FlagSendDetailsToServer set, in list order.
+std::vector<std::wstring> ExecutablesWithDetails(const ProgramLists::RecordList& programs);
+
 // The "check_for_updates" form: build, header, mode, then the lines (each
 // followed by CR LF) as compressed UTF-8 in the file part
 // "programs_list_zlib_UTF8_nouu" with an empty file name.

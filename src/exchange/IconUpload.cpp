@@ -26,8 +26,8 @@ MultipartFields IconUploadRequest(const std::wstring& build, const std::wstring&
 }
 
 void PostIconUpload(ServiceTransport& transport, const std::wstring& url,
-                    const MultipartFields& form) {
-    PostScreened(transport, url, form);
+                    const MultipartFields& form, const ScreeningHooks& screening) {
+    PostScreened(transport, url, form, screening);
 }
 
 } // namespace torvik

@@ -4,6 +4,7 @@
 
 #include "inventory/ProgramLists.h"
 #include "protocol/Multipart.h"
+#include "service/ReplyScreening.h"
 #include "service/ServiceTransport.h"
 
 namespace torvik {
@@ -32,6 +33,6 @@ MultipartFields IconUploadRequest(const std::wstring& build, const std::wstring&
 // reply is read. Throws ServiceTransportError or the screening's error; a
 // cancelled request passes silently.
 void PostIconUpload(ServiceTransport& transport, const std::wstring& url,
-                    const MultipartFields& form);
+                    const MultipartFields& form, const ScreeningHooks& screening = {});
 
 } // namespace torvik

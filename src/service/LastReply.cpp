@@ -1,5 +1,7 @@
 #include "service/LastReply.h"
 
+#include <algorithm>
+
 #include "common/Error.h"
 #include "common/PathUtils.h"
 #include "common/Text.h"
@@ -43,8 +45,26 @@ std::vector<std::wstring> LoadLastReply(const FileSystem& fs, const std::wstring
     while (start < hex.size() && static_cast<unsigned char>(hex[start]) <= ' ') {
         ++start;
     }
-    // Damaged digits or bytes decode to replacement characters, never raise.
-    return TextToLines(Utf8ToString(DecryptX(hex.substr(start), kLastReplyKey)));
+    return ReadLastReplyText(hex.substr(start));
+}
+
+std::vector<std::wstring> ReadLastReplyText(const std::string& hex) {
+    // Whatever was not written whole by SaveLastReply is no reply: applied,
+    // a damaged one would mark every program as unknown to the service.
+    const bool digits = std::all_of(hex.begin(), hex.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    });
+    if (!digits || hex.size() % 2 != 0) {
+        return {};
+    }
+    const std::string utf8 = DecryptX(hex, kLastReplyKey);
+    const std::wstring text = Utf8ToString(utf8);
+    // Malformed UTF-8 decodes to U+FFFD, which no longer encodes to the
+    // same bytes; every line was written with its CR LF, the last one too.
+    if (StringToUtf8(text) != utf8 || !EndsWith(text, L"\r\n")) {
+        return {};
+    }
+    return TextToLines(text);
 }
 
 } // namespace torvik

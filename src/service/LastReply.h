@@ -20,9 +20,15 @@ void SaveLastReply(FileSystem& fs, const std::wstring& fileName,
                    const std::vector<std::wstring>& lines);
 
 // The stored reply, or no lines when the file is missing (modified 0), more
-// than ten days older than now, or unreadable. Dates are days since
-// 1899-12-30.
+// than ten days older than now, unreadable or damaged (ReadLastReplyText).
+// Dates are days since 1899-12-30.
 std::vector<std::wstring> LoadLastReply(const FileSystem& fs, const std::wstring& fileName,
                                         double modified, double now);
+
+// The reply's lines from the file's hex digits (trimmed), or no lines when
+// they are not what SaveLastReply writes: a character that is no hex digit,
+// an odd count, deciphered bytes that are not well-formed UTF-8, or a text
+// that does not end in CR LF (a file cut short). Never throws.
+std::vector<std::wstring> ReadLastReplyText(const std::string& hex);
 
 } // namespace torvik

@@ -1,10 +1,11 @@
 #include "ui/CheckFlow.h"
 
+#include <algorithm>
+
 #include "common/Error.h"
 #include "common/ProcessFlags.h"
 #include "common/ScopeExit.h"
 #include "common/Text.h"
-#include "common/Utf8.h"
 #include "exchange/CheckRequest.h"
 #include "service/LastReply.h"
 #include "service/ReplyScreening.h"
@@ -79,9 +80,9 @@ void CheckFlow::bCheckForUpdatesClick(bool fromCheckFlow) {
     if (CancelRequested || AppClosing) {
         return;
     }
-    // The previous reply stays until a new one has passed screening, as in
-    // its file: a failed check must not cost the next scan its statuses.
-    view_.SetLastCheckText(L"");
+    // The previous reply and its "Last check:" text stay until a new reply
+    // has passed screening, as in its file: a failed check must not cost the
+    // next scan its statuses.
     view_.ShowPleaseWait(L"Checking for updates...");
     ScopeExit hide([this] { view_.HidePleaseWait(); });
 
@@ -90,9 +91,12 @@ void CheckFlow::bCheckForUpdatesClick(bool fromCheckFlow) {
     const MultipartFields form =
         CheckForUpdatesRequest(services_.build, services_.header(),
                                CheckProgramLines(records, services_.programFilesFolder));
+    // Taken now: while the request waits, the window may rescan.
+    const std::vector<std::wstring> detailsSent = ExecutablesWithDetails(records);
+    const std::wstring url = view_.ServiceUrl();
     ServiceReply reply;
     try {
-        reply = services_.transport.Post(view_.ServiceUrl(), form);
+        reply = services_.transport.Post(url, form);
     } catch (const ServiceTransportError& e) {
         if (e.Code() != kErrorConnectionAborted) {
             view_.ShowMessage(e.Message());
@@ -104,8 +108,7 @@ void CheckFlow::bCheckForUpdatesClick(bool fromCheckFlow) {
     }
     const std::wstring text = LinesToText(reply.lines);
     try {
-        ScreenReply(text, {[this](const std::wstring& raw) { WriteDebugCopy(raw); },
-                           [this](const std::wstring& message) { view_.ShowMessage(message); }});
+        ScreenReply(text, services_.screening);
     } catch (const TorvikError& e) {
         if (e.Message().find(kHostnameInvalid) != std::wstring::npos) {
             view_.ShowMessage(
@@ -117,6 +120,10 @@ void CheckFlow::bCheckForUpdatesClick(bool fromCheckFlow) {
     if (view_.ShowRawReplies()) {
         view_.ShowMessage(text);
     }
+    if (!IsCheckAnswer(reply.lines, url)) {
+        return;
+    }
+    MarkDetailsSent(detailsSent, services_.cache, view_);
     LastReply = reply.lines;
     view_.SetLastCheckText(L"");
     SaveLastReply(services_.fs, services_.lastReplyFile, LastReply);
@@ -124,8 +131,24 @@ void CheckFlow::bCheckForUpdatesClick(bool fromCheckFlow) {
     ApplyLastReply();
 }
 
+bool CheckFlow::IsCheckAnswer(const std::vector<std::wstring>& lines, const std::wstring& url) {
+    // A time-out ends the request with an empty reply, not with an error.
+    if (std::all_of(lines.begin(), lines.end(),
+                    [](const std::wstring& line) { return Trim(line).empty(); })) {
+        view_.ShowMessage(L"No reply from server");
+        return false;
+    }
+    if (!HoldsCheckSections(lines)) {
+        view_.ShowMessage(L"Invalid reply from server: " + url +
+                          L" answered with a page that holds no results of a check.\r\nPlease "
+                          L"check the service address in the settings.");
+        return false;
+    }
+    return true;
+}
+
 void CheckFlow::ApplyLastReply() {
-    ApplyReply(LastReply, Target(), services_.cache, view_, RecheckText);
+    ApplyReply(LastReply, Target(), view_, RecheckText);
 }
 
 void CheckFlow::ApplyLastReplyToTempList() {
@@ -141,6 +164,9 @@ void CheckFlow::LoadLastReply() {
     const double modified = entry ? services_.fileTimeToDateTime(entry->lastWriteTime) : 0;
     LastReply = torvik::LoadLastReply(services_.fs, services_.lastReplyFile, modified,
                                       services_.clock.Now());
+    if (!HoldsCheckSections(LastReply)) {
+        LastReply.clear();
+    }
     if (!LastReply.empty()) {
         view_.SetLastCheckText(L"Last check: " + services_.formatDateTime(modified));
     }
@@ -148,17 +174,6 @@ void CheckFlow::LoadLastReply() {
 
 ReplyTarget CheckFlow::Target() const {
     return {services_.lists, BuildingForCheck.load()};
-}
-
-void CheckFlow::WriteDebugCopy(const std::wstring& text) {
-    if (services_.debugCopyFile.empty()) {
-        return;
-    }
-    // UTF-8 with its mark, lines ending in CR LF, as an editor opens it.
-    const std::string bytes = "\xEF\xBB\xBF" + StringToUtf8(LinesToText(TextToLines(text)));
-    if (!services_.fs.WriteFileAtomic(services_.debugCopyFile, bytes)) {
-        throw TorvikError(L"Cannot write the file " + services_.debugCopyFile);
-    }
 }
 
 } // namespace torvik

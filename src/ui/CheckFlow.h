@@ -10,6 +10,7 @@
 #include "inventory/UnitFS.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "service/ReplyScreening.h"
 #include "service/ServiceTransport.h"
 
 namespace torvik {
@@ -50,7 +51,7 @@ struct CheckServices {
     std::function<std::wstring()> header;    // the "header" field, built at first show
     std::wstring programFilesFolder;         // removed from the paths sent
     std::wstring lastReplyFile;              // "updater_lastreply.ini" in the settings folder
-    std::wstring debugCopyFile;              // "reply.html" with the switch debug, else empty
+    ScreeningHooks screening;                // the debug copy and the screening's message
     FileTimeToDateTimeFn fileTimeToDateTime; // the last-reply file's time, local
     std::function<std::wstring(double)> formatDateTime; // the user's date and time format
 };
@@ -63,7 +64,10 @@ class CheckFlow {
 public:
     CheckFlow(CheckServices services, CheckView& view);
 
-    // The last reply that passed screening, line by line; empty when none.
+    // The last reply that passed screening and answered the check, line by
+    // line; empty when none. A time-out, an empty reply or a page that is
+    // no answer to the check leaves it, its file and the statuses as they
+    // were.
     std::vector<std::wstring> LastReply;
     // The reply's "recheck_str": what programs the service did not know show.
     std::wstring RecheckText;
@@ -90,11 +94,14 @@ public:
     // initial flow apply a stored reply only when there is one.
     void ApplyLastReply();
     void ApplyLastReplyToTempList();
+    // The stored reply, when it is younger than ten days and holds a
+    // check's answer; a damaged file loads as no reply.
     void LoadLastReply();
 
 private:
     ReplyTarget Target() const;
-    void WriteDebugCopy(const std::wstring& text);
+    // Whether the lines are an answer to the check; says why when not.
+    bool IsCheckAnswer(const std::vector<std::wstring>& lines, const std::wstring& url);
 
     CheckServices services_;
     CheckView& view_;

@@ -94,7 +94,11 @@ class CommunityE2E : public CheckE2EBase {};
 
 TEST_F(CommunityE2E, SearchOnlineAndSeeAnotherUsersUpdate) {
     ASSERT_TRUE(WriteSettings(exe, kSettings));
-    UpdaterProcess updater(exe, L"/local_url2");
+    // With the switch "debug", every screened reply is copied to reply.html,
+    // the community lists' as well as the check's (no check runs here).
+    const std::wstring debugCopy = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"reply.html";
+    ::DeleteFileW(debugCopy.c_str());
+    UpdaterProcess updater(exe, L"/local_url2 /debug");
     const HWND window = StartCheck(updater);
     ASSERT_NE(window, nullptr);
     ClickButton(ControlById(window, app::kIdCommunityPage));
@@ -117,6 +121,10 @@ TEST_F(CommunityE2E, SearchOnlineAndSeeAnotherUsersUpdate) {
         EXPECT_NE(row[0], L"Demo App") << "the filter is applied";
     }
     wintest::SaveWindowShot(window, L"e2e_community_search");
+    const std::string copied = FileBytes(debugCopy);
+    EXPECT_EQ(copied.rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with its mark";
+    EXPECT_NE(copied.find("[results]\r\n"), std::string::npos) << copied.substr(0, 200);
+    EXPECT_NE(copied.find("Torvik E2E Tool|scanfix_tool.exe|"), std::string::npos);
 
     // Latest Updates loads when shown, with what another user reported a
     // moment before; it keeps its rows when shown again, and "Refresh" asks

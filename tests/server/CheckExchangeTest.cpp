@@ -67,7 +67,7 @@ protected:
             CheckForUpdatesRequest(L"67", userId + L"#Windows NT 10.00.19045#10#0#19045",
                                    CheckProgramLines(lists.ProgramList, L"C:\\Program Files")));
         std::wstring recheck;
-        ApplyReply(reply.lines, {lists, false}, cache, view, recheck);
+        ApplyReply(reply.lines, {lists, false}, view, recheck);
         return recheck;
     }
 
@@ -234,9 +234,19 @@ TEST_F(CheckExchange, TheCheckFlowShowsEachProgramsStatus) {
     testing::FakeClock clock;
     testing::TempDir dir;
     CheckFlow flow(
-        {transport, fs, clock, lists, cache, scan, view, L"67",
+        {transport,
+         fs,
+         clock,
+         lists,
+         cache,
+         scan,
+         view,
+         L"67",
          [] { return std::wstring(L"user_DDDDDDDDDDDDDDDDDDDD_2026-12-10 10:00:00.000#W"); },
-         L"C:\\Program Files", dir.Path("updater_lastreply.ini"), L"", [](uint64_t) { return 0.0; },
+         L"C:\\Program Files",
+         dir.Path("updater_lastreply.ini"),
+         {},
+         [](uint64_t) { return 0.0; },
          [](double) { return std::wstring(); }},
         view);
     flowPointer = &flow;

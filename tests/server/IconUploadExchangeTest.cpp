@@ -11,8 +11,6 @@
 #include "exchange/CheckReply.h"
 #include "exchange/CheckRequest.h"
 #include "exchange/IconUpload.h"
-#include "fakes/FakeExecutableFacts.h"
-#include "platform/posix/PosixFileSystem.h"
 #include "server/DemoCatalogue.h"
 #include "server/SqlStorage.h"
 
@@ -57,7 +55,7 @@ protected:
                       L"67", kHeader, CheckProgramLines(lists.ProgramList, L"C:\\Program Files")));
         std::wstring recheck;
         QuietView view;
-        ApplyReply(reply.lines, {lists, false}, cache, view, recheck);
+        ApplyReply(reply.lines, {lists, false}, view, recheck);
         return lists;
     }
     std::vector<std::wstring> Wanted() {
@@ -75,10 +73,6 @@ protected:
 
     std::unique_ptr<Storage> storage = TestStorage();
     std::unique_ptr<RunningService> running;
-    PosixFileSystem fs;
-    testing::FakeExecutableFacts facts;
-    Latin1CodePage ansi;
-    TCachedLibrary cache{fs, facts, ansi};
 };
 
 TEST_F(IconUploadExchange, AnUploadedIconIsKeptOnceAndNoLongerAskedFor) {

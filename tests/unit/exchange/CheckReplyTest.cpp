@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "exchange/CheckReply.h"
+#include "exchange/CheckRequest.h"
 #include "fakes/FakeExecutableFacts.h"
 #include "fakes/FakeFileSystem.h"
 #include "platform/AnsiCodePage.h"
@@ -33,7 +34,7 @@ protected:
         return r;
     }
     std::wstring Apply(const std::vector<std::wstring>& lines) {
-        ApplyReply(lines, {lists, false}, cache, view, recheck);
+        ApplyReply(lines, {lists, false}, view, recheck);
         return recheck;
     }
 
@@ -148,18 +149,52 @@ TEST_F(ApplyReplyTest, UnreadableFieldsEndTheApplicationKeepingWhatWasSet) {
     EXPECT_THROW(Apply({L"[community_results]", L"A|a.exe|2.x|4"}), TorvikError);
 }
 
-TEST_F(ApplyReplyTest, DetailsAreMarkedAsSentInTheCachedLibrary) {
-    facts.Add(L"C:\\Apps\\cached.exe").date = 45000.0;
-    cache.CreateCachedRecord(L"C:\\Apps\\cached.exe");
+TEST_F(ApplyReplyTest, OnlyTheDetailsThatWentOutAreMarkedAsSent) {
+    for (const wchar_t* exe :
+         {L"C:\\Apps\\cached.exe", L"C:\\Apps\\before.exe", L"C:\\Apps\\excluded.exe"}) {
+        facts.Add(exe).date = 45000.0;
+        cache.CreateCachedRecord(exe);
+    }
     cache.CacheModified = false;
     Add(L"Cached", L"cached.exe").FlagSendDetailsToServer = true;
     Add(L"Lost", L"lost.exe").FlagSendDetailsToServer = true;
     Add(L"Sent before", L"before.exe");
+    TProgramRecord& excluded = Add(L"Excluded", L"excluded.exe");
+    excluded.FlagSendDetailsToServer = true;
+    excluded.Status = ProgramStatus::Excluded; // never sent, so its details never went
 
-    Apply({L"[results]"});
+    // Applying a reply, a stored one after a rescan above all, marks nothing.
+    Apply({L"[results]", L"Cached|cached.exe|2.0|x|||1|0"});
+    EXPECT_EQ(cache.GetCachedRecordIdx(L"C:\\Apps\\cached.exe")->AlreadySentToServer, L"");
+    EXPECT_FALSE(cache.CacheModified);
+
+    const auto sent = ExecutablesWithDetails(lists.ProgramList);
+    EXPECT_EQ(sent, (std::vector<std::wstring>{L"C:\\Apps\\cached.exe", L"C:\\Apps\\lost.exe"}));
+    MarkDetailsSent(sent, cache, view);
     EXPECT_EQ(cache.GetCachedRecordIdx(L"C:\\Apps\\cached.exe")->AlreadySentToServer, L"1");
+    EXPECT_EQ(cache.GetCachedRecordIdx(L"C:\\Apps\\before.exe")->AlreadySentToServer, L"");
+    EXPECT_EQ(cache.GetCachedRecordIdx(L"C:\\Apps\\excluded.exe")->AlreadySentToServer, L"");
     EXPECT_TRUE(cache.CacheModified);
     EXPECT_EQ(view.popups, std::vector<std::wstring>{L"program not found in cache: lost.exe"});
+}
+
+TEST(HoldsCheckSections, OnlyAReplyWithACheckSectionAnswersTheCheck) {
+    const struct {
+        std::vector<std::wstring> lines;
+        bool holds;
+    } cases[] = {
+        {{L"[recheck_str]", L"later"}, true},
+        {{L"[results]"}, true},
+        {{L"", L"[community_results]"}, true},
+        {{L"[total_points]", L"0"}, true},
+        {{L"<html><head><title>Welcome</title></head>", L"<body>It works!</body></html>"}, false},
+        {{L"[result]", L"ok"}, false},          // another mode's answer
+        {{L" [results]", L"[Results]"}, false}, // headers the section reader does not match
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HoldsCheckSections(c.lines), c.holds) << (c.lines.empty() ? L"" : c.lines[0]);
+    }
 }
 
 TEST(CounterLabel, GroupsDigitsAndEmphasisesCountsAboveZero) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "TempDir.h"
 #include "common/Error.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -42,6 +44,41 @@ TEST(LastReply, AFileWithLineBreaksAndBlanksStillReads) {
     dir.Write("r.ini", "  " + hex.substr(0, 6) + "\r\n" + hex.substr(6) + "\r\n");
     EXPECT_EQ(LoadLastReply(fs, dir.Path("r.ini"), kNow, kNow),
               (std::vector<std::wstring>{L"A", L"B"}));
+}
+
+TEST(LastReply, ADamagedFileLoadsAsNoReply) {
+    TempDir dir;
+    PosixFileSystem fs;
+    const std::string reply = "[results]\r\nEditor|editor.exe|2.0|x|||1|0\r\n";
+    const std::string hex = EncryptX(reply, kLastReplyKey);
+    std::string lowered = hex;
+    for (char& c : lowered) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const struct {
+        const char* what;
+        std::string content;
+        bool loads;
+    } cases[] = {
+        {"whole", hex, true},
+        {"lower-case digits", lowered, true},
+        {"cut short by one digit", hex.substr(0, hex.size() - 1), false},
+        {"cut short inside a line", hex.substr(0, hex.size() - 8), false},
+        {"a byte that deciphers to bad UTF-8",
+         EncryptX(std::string("[results]\r\n\xC3(\r\n"), kLastReplyKey), false},
+        {"not hex", "<html>garbage</html>", false},
+        {"a digit replaced", hex.substr(0, 10) + "G" + hex.substr(11), false},
+        {"garbage digits", std::string(400, '7'), false},
+    };
+    for (const auto& c : cases) {
+        dir.Write("r.ini", c.content);
+        const auto lines = LoadLastReply(fs, dir.Path("r.ini"), kNow, kNow);
+        EXPECT_EQ(!lines.empty(), c.loads) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(lines,
+                      (std::vector<std::wstring>{L"[results]", L"Editor|editor.exe|2.0|x|||1|0"}));
+        }
+    }
 }
 
 TEST(LastReply, AFailedWriteRaisesAndKeepsTheOldReply) {

@@ -5,11 +5,15 @@
 #include "common/Utf8.h"
 #include "fakes/FakeExecutableFacts.h"
 #include "fakes/FakeFileSystem.h"
+#include "fakes/FakeInternetApi.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/ScriptedTransport.h"
 #include "platform/AnsiCodePage.h"
+#include "protocol/Cipher.h"
 #include "protocol/Compression.h"
+#include "service/IEHttpTransport.h"
 #include "service/LastReply.h"
+#include "service/ReplyDebugCopy.h"
 #include "ui/CheckFlow.h"
 
 namespace torvik {
@@ -39,6 +43,7 @@ public:
     FakeScan(ProgramLists& lists, ProgramListViewRefill& view) : lists_(lists), view_(view) {}
     std::vector<std::pair<std::wstring, int32_t>> programs;
     bool lockHeld = false, fails = false;
+    bool flagDetails = false; // every record's details are to be sent
     std::function<void()> handOver;
     int scans = 0;
 
@@ -54,6 +59,7 @@ public:
                 lists_.AddProgramTemp(name, L"C:\\Program Files\\" + name + L"\\", name + L".exe");
             lists_.TempProgramList[i]->Status = status;
             lists_.TempProgramList[i]->TargetExeVersion = L"1.0.0 build:1";
+            lists_.TempProgramList[i]->FlagSendDetailsToServer = flagDetails;
         }
         if (BuildingForCheck) {
             handOver();
@@ -119,8 +125,9 @@ protected:
     }
     ~CheckFlowTest() override { AppClosing = CancelRequested = BuildingForCheck = false; }
 
-    CheckServices Services(const std::wstring& debugCopy = L"") {
-        return {transport,
+    // Through the scripted service unless another transport is given.
+    CheckServices Services(const std::wstring& debugCopy = L"", ServiceTransport* over = nullptr) {
+        return {over != nullptr ? *over : transport,
                 fs,
                 clock,
                 lists,
@@ -131,7 +138,8 @@ protected:
                 [] { return std::wstring(L"user_TEST#Windows NT 10.00.19045"); },
                 L"C:\\Program Files",
                 kLastReply,
-                debugCopy,
+                {ReplyDebugCopyWriter(fs, debugCopy),
+                 [this](const std::wstring& text) { view.ShowMessage(text); }},
                 [](uint64_t) { return 45000.25; },
                 [](double) { return std::wstring(L"15.03.2023 06:00:00"); }};
     }
@@ -194,7 +202,7 @@ TEST_F(CheckFlowTest, ACheckSendsTheInventoryAppliesTheReplyAndKeepsIt) {
                             services.header,
                             services.programFilesFolder,
                             kLastReply,
-                            L"",
+                            {},
                             services.fileTimeToDateTime,
                             services.formatDateTime};
     CheckFlow flow2{services2, view2};
@@ -235,7 +243,7 @@ TEST_F(CheckFlowTest, TransportFailuresKeepTheStatuses) {
     } cases[] = {
         {{L"Wininet error # 12029 : Cannot connect", 12029}, true},
         {{L"Wininet error # 12030 : The connection was aborted", 12030}, false},
-        {{L"TIEHttp error: Timeout", 0}, true},
+        {{L"TIEHttp error: Could not connect to server 127.0.0.1", 0}, true},
     };
     for (const auto& c : cases) {
         view.messages.clear();
@@ -252,6 +260,106 @@ TEST_F(CheckFlowTest, TransportFailuresKeepTheStatuses) {
     transport.answers.push_back(true); // cancelled
     Check();
     EXPECT_TRUE(view.messages.empty());
+}
+
+TEST_F(CheckFlowTest, ATimeOutKeepsTheLastReplyItsFileAndTheStatuses) {
+    transport.answers.push_back(kReply);
+    Check();
+    const auto stored = fs.Content(kLastReply);
+
+    // The next start, whose check the request component's own time-out
+    // ends: a silent server, and the component returns an empty reply
+    // without an error, as it does on Windows.
+    testing::FakeInternetApi silentServer;
+    silentServer.silent = true;
+    TIEHttp http({silentServer, ansi, nullptr, nullptr, nullptr});
+    http.Timeout = 1;
+    IEHttpTransport program(http);
+    CheckFlow next{Services(L"", &program), view};
+    scan.handOver = [&] { next.ApplyLastReplyToTempList(); };
+    next.LoadLastReply();
+    view.messages.clear();
+    next.StartPressed();
+    next.LateCheckTimerTick();
+    EXPECT_EQ(http.ErrorCode, 100); // the path of a time-out, not of a failure
+    EXPECT_EQ(view.messages, std::vector<std::wstring>{L"No reply from server"});
+    EXPECT_EQ(next.LastReply, kReply);
+    EXPECT_EQ(fs.Content(kLastReply), stored);
+    EXPECT_EQ(StatusOf(L"Editor"), ProgramStatus::NewerVersion);
+    EXPECT_EQ(view.lastCheckTexts.back(), L"Last check: 15.03.2023 06:00:00");
+    EXPECT_FALSE(view.startChecking);
+
+    // And the start after it still has the reply and its statuses.
+    CheckFlow third{Services(), view};
+    third.LoadLastReply();
+    EXPECT_EQ(third.LastReply, kReply);
+}
+
+TEST_F(CheckFlowTest, RepliesThatAnswerNoCheckKeepTheLastReply) {
+    transport.answers.push_back(kReply);
+    Check();
+    const auto stored = fs.Content(kLastReply);
+    const std::wstring invalid =
+        std::wstring(L"Invalid reply from server: ") + kUrl +
+        L" answered with a page that holds no results of a check.\r\nPlease check the service "
+        L"address in the settings.";
+    const struct {
+        std::vector<std::wstring> reply;
+        std::wstring message;
+    } cases[] = {
+        {{}, L"No reply from server"},
+        {{L"", L"  "}, L"No reply from server"},
+        // A wrong address that reaches some other web server.
+        {{L"<!DOCTYPE html>", L"<html><head><title>Welcome to the web server</title></head>",
+          L"<body><p>It works.</p></body></html>"},
+         invalid},
+        {{L"[result]", L"ok"}, invalid},
+    };
+    for (const auto& c : cases) {
+        view.messages.clear();
+        transport.answers.push_back(c.reply);
+        Check();
+        EXPECT_EQ(view.messages, std::vector<std::wstring>{c.message});
+        EXPECT_EQ(flow.LastReply, kReply);
+        EXPECT_EQ(fs.Content(kLastReply), stored);
+        EXPECT_EQ(StatusOf(L"Editor"), ProgramStatus::NewerVersion);
+        EXPECT_EQ(StatusOf(L"Viewer"), ProgramStatus::UpToDate);
+        EXPECT_EQ(view.settingsSaved, 1);
+        EXPECT_FALSE(view.startChecking);
+    }
+}
+
+TEST_F(CheckFlowTest, DetailsAreMarkedAsSentOnlyByAnAnsweredCheck) {
+    // Each program's executable has a row in the cached library whose
+    // details were never sent, so every scan sends them.
+    scan.programs = {{L"Editor", 0}, {L"Hidden", -1}};
+    for (const auto& [name, status] : scan.programs) {
+        facts.Add(L"C:\\Program Files\\" + name + L"\\" + name + L".exe").date = 45000;
+        cache.CreateCachedRecord(L"C:\\Program Files\\" + name + L"\\" + name + L".exe");
+    }
+    scan.flagDetails = true;
+    const auto sent = [&](const std::wstring& name) {
+        return cache.GetCachedRecordIdx(L"C:\\Program Files\\" + name + L"\\" + name + L".exe")
+            ->AlreadySentToServer;
+    };
+    // Re-applying the stored reply (after a rescan, and to the list a check
+    // builds) marks nothing, and neither does a check without an answer.
+    SaveLastReply(fs, kLastReply, kReply);
+    flow.LoadLastReply();
+    ASSERT_EQ(flow.LastReply, kReply);
+    flow.RescanWithLastReply();
+    transport.answers.push_back(ScriptedTransport::Failure{L"Wininet error # 12029", 12029});
+    Check();
+    transport.answers.push_back(std::vector<std::wstring>{});
+    Check();
+    EXPECT_EQ(sent(L"Editor"), L"");
+    EXPECT_EQ(StatusOf(L"Editor"), ProgramStatus::NewerVersion); // the stored reply was applied
+
+    transport.answers.push_back(kReply);
+    Check();
+    EXPECT_EQ(sent(L"Editor"), L"1");
+    EXPECT_EQ(sent(L"Hidden"), L""); // excluded: its details never left the computer
+    EXPECT_TRUE(cache.CacheModified);
 }
 
 TEST_F(CheckFlowTest, AnErrorReplyRaisesAndTheWindowRecovers) {
@@ -318,6 +426,26 @@ TEST_F(CheckFlowTest, DebugSwitchesShowAndCopyTheRawReply) {
     debugFlow.LateCheckTimerTick();
     EXPECT_EQ(view.messages, std::vector<std::wstring>{L"[results]\r\nÄ\r\n"});
     EXPECT_EQ(fs.Content(L"C:\\Settings\\reply.html"), "\xEF\xBB\xBF[results]\r\n\xC3\x84\r\n");
+}
+
+TEST_F(CheckFlowTest, ADamagedLastReplyIsNoReply) {
+    const std::string whole =
+        EncryptX(std::string("[results]\r\nEditor|Editor.exe|2.0|x|||1|0\r\n"), kLastReplyKey);
+    const std::string damaged[] = {
+        whole.substr(0, whole.size() - 6),                                  // cut short
+        "0F" + whole,                                                       // a byte in front
+        EncryptX(std::string("<html>It works.</html>\r\n"), kLastReplyKey), // no check
+    };
+    for (const auto& content : damaged) {
+        fs.AddFile(kLastReply, content);
+        view.lastCheckTexts.clear();
+        flow.LoadLastReply();
+        EXPECT_TRUE(flow.LastReply.empty()) << content;
+        EXPECT_TRUE(view.lastCheckTexts.empty());
+        flow.RescanWithLastReply();
+        EXPECT_EQ(StatusOf(L"Editor"), ProgramStatus::New); // nothing applied to any program
+        EXPECT_TRUE(view.messages.empty());
+    }
 }
 
 TEST_F(CheckFlowTest, AnOldOrMissingLastReplyIsNotShown) {

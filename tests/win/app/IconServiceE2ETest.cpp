@@ -22,7 +22,6 @@
 #include "service/IEHttp.h"
 #include "service/IEHttpTransport.h"
 #include "ui/IconSync.h"
-#include "unit/fakes/FakeExecutableFacts.h"
 
 namespace torvik {
 namespace {
@@ -66,7 +65,7 @@ protected:
                                    CheckProgramLines(lists.ProgramList, L"C:\\Program Files")));
         ScreenIEReply(http);
         std::wstring recheck;
-        ApplyReply(reply.lines, {lists, false}, cache, view, recheck);
+        ApplyReply(reply.lines, {lists, false}, view, recheck);
         std::vector<std::wstring> wanted;
         for (const auto& item : ProgramsWantingIcons(lists.ProgramList)) {
             wanted.push_back(item.programName);
@@ -78,8 +77,6 @@ protected:
     win32::Win32InternetApi internet;
     win32::Win32AnsiCodePage ansi;
     win32::Win32FileSystem fs;
-    testing::FakeExecutableFacts facts;
-    TCachedLibrary cache{fs, facts, ansi};
     QuietView view;
     ProgramLists lists;
     std::wstring serviceUrl;
