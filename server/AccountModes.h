@@ -24,9 +24,10 @@ public:
     // Registers every mode under its name.
     void AddTo(std::map<std::string, ModeHandler>& modes);
 
-    // "set_username": the linked account takes "new_username", trimmed;
-    // an installation without one gets an account of that name, without a
-    // password. The "[result]" value is "username changed", or
+    // "set_username": the linked account takes "new_username", trimmed,
+    // when "prev_username" is empty or its name; an installation without
+    // one (a user who only posted under an alias sends that alias) gets an
+    // account of that name, without a password. The "[result]" value is "username changed", or
     // "set_username failed: " and the reason, which the client shows as
     // "Login failed".
     std::string SetUsername(const FormFields& fields);

@@ -48,7 +48,7 @@ AccountRenaming SqlStorage::RenameAccountOf(const std::string& installation,
     // cannot both take a free name.
     SqlTransaction transaction(connection_);
     const std::optional<Account> linked = FindAccountWhere(kLinkedTo, installation);
-    if (!previousName.empty() && (!linked || KeyOf(linked->name) != KeyOf(previousName))) {
+    if (linked && !previousName.empty() && KeyOf(linked->name) != KeyOf(previousName)) {
         return AccountRenaming::NotPrevious;
     }
     const std::string key = KeyOf(newName);

@@ -83,8 +83,7 @@ struct Credentials {
 enum class AccountRenaming {
     Renamed,
     Created,
-    // The previous name given is not the linked account's, or no account
-    // is linked.
+    // The previous name given is not the linked account's.
     NotPrevious,
     // Another account has the new name.
     NameTaken,
@@ -279,9 +278,11 @@ public:
     // takes newName, spelt as given; it may differ from the account's name
     // in letter case only, or be no other account's name (letter case
     // ignored). previousName, unless empty, must be the linked account's
-    // name (letter case ignored). With none linked and previousName empty,
-    // an account of that name is made, linked to installation and without a
-    // password. Nothing changes unless Renamed or Created.
+    // name (letter case ignored). With none linked, an account of that name
+    // is made, linked to installation and without a password, whatever
+    // previousName says: an installation that only ever posted notes under
+    // an alias holds that alias as its account name, and the service never
+    // had an account of it. Nothing changes unless Renamed or Created.
     virtual AccountRenaming RenameAccountOf(const std::string& installation,
                                             const std::string& previousName,
                                             const std::string& newName) = 0;

@@ -1,7 +1,10 @@
 #include "support/CrashReportPost.h"
 
+#include <algorithm>
+
 #include "common/Text.h"
 #include "protocol/Cipher.h"
+#include "support/ExceptionReport.h"
 #include "support/TimeSpanText.h"
 #include "support/WinHttpX.h"
 
@@ -22,10 +25,49 @@ std::wstring WindowsVersionLine(const std::wstring& productName, const std::wstr
            L", build " + std::to_wstring(build) + (is64Bit ? L", 64-bit" : L", 32-bit");
 }
 
+namespace {
+
+// Letters of any script and digits: a secret beside one of them is part of
+// a longer word.
+bool IsWordCharacter(wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+           c >= 0x80;
+}
+
+bool StandsAlone(const std::wstring& text, size_t at, size_t length) {
+    return (at == 0 || !IsWordCharacter(text[at - 1])) &&
+           (at + length == text.size() || !IsWordCharacter(text[at + length]));
+}
+
+std::vector<std::wstring> RedactedReport(std::vector<std::wstring> lines,
+                                         const std::vector<std::wstring>& secrets) {
+    for (auto& line : lines) {
+        if (StartsWith(line, kExceptionMessageLine)) {
+            line = RedactSecrets(std::move(line), secrets);
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
 std::wstring RedactSecrets(std::wstring text, const std::vector<std::wstring>& secrets) {
-    for (const auto& secret : secrets) {
-        if (!secret.empty()) {
-            text = ReplaceAll(std::move(text), secret, L"*****");
+    std::vector<std::wstring> longestFirst = secrets;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    for (const auto& secret : longestFirst) {
+        if (secret.empty()) {
+            continue;
+        }
+        const std::wstring mask(std::min<size_t>(secret.size(), 5), L'*');
+        const bool anywhere = secret.size() >= kSecretMaskedInsideWords;
+        for (size_t at = text.find(secret); at != std::wstring::npos;) {
+            if (anywhere || StandsAlone(text, at, secret.size())) {
+                text.replace(at, secret.size(), mask);
+                at = text.find(secret, at + mask.size());
+            } else {
+                at = text.find(secret, at + 1);
+            }
         }
     }
     return text;
@@ -33,17 +75,19 @@ std::wstring RedactSecrets(std::wstring text, const std::vector<std::wstring>& s
 
 MultipartFields CrashReportForm(const CrashReportPost& post,
                                 const std::vector<std::wstring>& secrets) {
-    const auto clean = [&](const std::wstring& text) { return RedactSecrets(text, secrets); };
+    std::vector<std::wstring> diagnostic;
+    for (const auto& line : post.diagnosticLines) {
+        diagnostic.push_back(RedactSecrets(line, secrets));
+    }
     MultipartFields form;
     form.AddText(L"Application", post.application);
     form.AddText(L"Build", post.build);
-    form.AddText(L"Exception", clean(post.exception));
-    form.AddText(L"ExceptionReport", clean(JoinLines(post.report)));
+    form.AddText(L"Exception", RedactSecrets(post.exception, secrets));
+    form.AddText(L"ExceptionReport", JoinLines(RedactedReport(post.report, secrets)));
     form.AddText(L"WindowsVersion", post.windowsVersion);
     form.AddText(L"Details",
                  EncryptX(UpTimeText(post.upSeconds, post.shutdownSignal), kCrashReportKey));
-    form.AddText(L"AdditionalData",
-                 EncryptX(clean(LinesToText(post.diagnosticLines)), kCrashReportKey));
+    form.AddText(L"AdditionalData", EncryptX(LinesToText(diagnostic), kCrashReportKey));
     return form;
 }
 

@@ -36,16 +36,28 @@ std::wstring UpTimeText(double upSeconds, bool shutdownSignal);
 std::wstring WindowsVersionLine(const std::wstring& productName, const std::wstring& servicePack,
                                 uint32_t major, uint32_t minor, uint32_t build, bool is64Bit);
 
-// Every occurrence of each non-empty secret replaced by "*****". A report
-// is built from exception messages and diagnostic lines that may quote what
-// the user typed; a password or an account's hash must not travel with it.
+// A secret shorter than this is masked only where it stands alone (no
+// letter or digit touching it): masked everywhere, a one-letter password
+// would turn every such letter of a report into a mask.
+inline constexpr size_t kSecretMaskedInsideWords = 4;
+
+// Every occurrence of each non-empty secret (longer ones first, so that no
+// shorter one leaves a piece of a longer one behind) replaced by a mask of
+// "*" as long as the secret, but never longer than 5: the text never
+// grows, so a report within the receiver's limits stays within them. A
+// report is built from exception messages and diagnostic lines that may
+// quote what the user typed; a password or an account's hash must not
+// travel with it.
 std::wstring RedactSecrets(std::wstring text, const std::vector<std::wstring>& secrets);
 
 // The URL-encoded form, fields in their fixed order: "Application",
 // "Build", "Exception", "ExceptionReport" (lines joined with CR LF),
 // "WindowsVersion", "Details" and "AdditionalData" (EncryptX under
-// kCrashReportKey of the up time and of the diagnostic lines). Every
-// secret is redacted from every field before anything is enciphered.
+// kCrashReportKey of the up time and of the diagnostic lines). Secrets are
+// redacted where text from outside the program can stand, before anything
+// is enciphered: the exception's message, the report's line that quotes it
+// (kExceptionMessageLine) and the diagnostic lines. Stack frames, thread
+// names and the system's facts are the program's own and stay as they are.
 MultipartFields CrashReportForm(const CrashReportPost& post,
                                 const std::vector<std::wstring>& secrets);
 

@@ -10,14 +10,6 @@ namespace {
 // crash handling does not report itself without end.
 thread_local bool tReporting = false;
 
-std::vector<std::wstring> Redacted(std::vector<std::wstring> lines,
-                                   const std::vector<std::wstring>& secrets) {
-    for (auto& line : lines) {
-        line = RedactSecrets(std::move(line), secrets);
-    }
-    return lines;
-}
-
 } // namespace
 
 CrashReporter::CrashReporter(CrashPlatform& platform, CrashReportOutlet& outlet,
@@ -69,15 +61,20 @@ CrashFacts CrashReporter::FactsOf(const UnhandledException& exception) {
 
 void CrashReporter::Report(const UnhandledException& exception, CrashReportOutlet& outlet) {
     std::vector<std::wstring> diagnostic = diagnostics_.Take();
-    const CrashFacts facts = FactsOf(exception);
+    const std::vector<std::wstring> secrets = secrets_ ? secrets_() : std::vector<std::wstring>{};
+    // The whole message loses its secrets before it is cut to the report's
+    // bound, so that no cut leaves a piece of one behind; the stacks and
+    // the system's facts are the program's own and hold none.
+    UnhandledException redacted = exception;
+    redacted.message = RedactSecrets(exception.message, secrets);
+    const CrashFacts facts = FactsOf(redacted);
     const CrashSystemInfo system = platform_.SystemInfo();
     const ExceptionReportText text = BuildExceptionReport(facts, system);
-    const std::vector<std::wstring> secrets = secrets_ ? secrets_() : std::vector<std::wstring>{};
 
     CrashReportPost post;
     post.application = FileNamePart(system.applicationFile);
     post.build = system.applicationVersion;
-    post.exception = BoundedCrashMessage(exception.message);
+    post.exception = BoundedCrashMessage(redacted.message);
     post.report = text.report;
     post.windowsVersion = system.windowsVersionLine;
     post.upSeconds = platform_.UpSeconds();
@@ -87,8 +84,7 @@ void CrashReporter::Report(const UnhandledException& exception, CrashReportOutle
 
     if (openDialogs_ <= kMaxOpenCrashDialogs) {
         try {
-            outlet.ShowDialog(RedactSecrets(post.exception, secrets),
-                              JoinLines(Redacted(text.details, secrets)));
+            outlet.ShowDialog(post.exception, JoinLines(text.details));
         } catch (...) {
             // A dialog that cannot be shown leaves the report sent.
         }

@@ -79,7 +79,7 @@ void AddSystemInfo(ReportBuilder& out, const CrashFacts& facts, const CrashSyste
     out.AddLine(L"Application file: " + system.applicationFile);
     out.AddLine(L"ShutdownSignal: " + std::wstring(system.shutdownSignal ? L"True" : L"False"));
     out.AddLine(L"Exception class: " + facts.exceptionClass);
-    out.AddLine(L"Exception message: " +
+    out.AddLine(kExceptionMessageLine +
                 WithFinalPoint(BoundedCrashMessage(facts.exceptionMessage)));
     out.AddLine(L"Exception address: " + AddressText(facts.exceptionAddress));
     out.AddLine(L"System   : " + system.windowsName + L" " + system.productType + L", Version: " +

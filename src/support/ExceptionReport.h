@@ -101,6 +101,10 @@ struct ExceptionReportText {
 };
 ExceptionReportText BuildExceptionReport(const CrashFacts& facts, const CrashSystemInfo& system);
 
+// The report's line that quotes the exception's message, which may hold
+// text from outside the program; every other line is the program's own.
+inline constexpr wchar_t kExceptionMessageLine[] = L"Exception message: ";
+
 // The message as the report carries it: cut to kMaxCrashMessageChars.
 std::wstring BoundedCrashMessage(const std::wstring& message);
 

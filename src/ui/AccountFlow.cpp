@@ -177,8 +177,12 @@ bool AccountFlow::bRegister_UsernameClick() {
     if (newName.empty()) {
         return false;
     }
+    // The account name this installation holds, not the one the panel was
+    // last opened with: that is stale after a change made since (a second
+    // change in one run, or one from the contribution form), and empty when
+    // the panel was never opened; the service refuses a stale one.
     MultipartFields fields;
-    fields.AddText(L"prev_username", view_.BoxText(Box::ExistingName));
+    fields.AddText(L"prev_username", view_.AccountName());
     fields.AddText(L"new_username", newName);
     const auto reply = Send(L"set_username", fields);
     if (!reply) {
@@ -189,6 +193,8 @@ bool AccountFlow::bRegister_UsernameClick() {
         return false;
     }
     view_.SetAccountName(newName);
+    view_.SetBoxText(Box::ExistingName, newName);
+    view_.SetBoxText(Box::PasswordPageName, newName);
     view_.SaveSettings();
     dialogs_.ShowMessage(L"Username changed");
     view_.HideLoginPanel();

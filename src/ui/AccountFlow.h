@@ -57,9 +57,11 @@ public:
     void bLoginClick();
     void bRegisterClick();
     void bRegister_PasswordClick();
+    // Sends the account name held now as the previous name (an alias-only
+    // user's alias, for which the service has no account yet, included).
     // True when the service took the new name, which then is the account
-    // name, saved with the settings (also run by a contribution under a new
-    // alias).
+    // name, saved with the settings and shown as the panel's existing name
+    // (also run by a contribution under a new alias).
     bool bRegister_UsernameClick();
 
 private:

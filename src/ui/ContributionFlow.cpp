@@ -13,6 +13,11 @@ using Page = ContributionView::Page;
 // and must find the main window, not this box.
 constexpr wchar_t kConfirmCaption[] = L"Confirm";
 
+// Shown when a note stays unsent for want of the alias it is to go under,
+// after the message that says why: nothing may vanish without a word.
+constexpr wchar_t kNoteNotSent[] = L"Your note was not sent. It is still in the form.";
+constexpr wchar_t kAliasNeeded[] = L"Please type your name or alias.";
+
 } // namespace
 
 void ContributionFlow::HTLabel3xClick() {
@@ -51,17 +56,28 @@ bool ContributionFlow::ConfirmAlias(const std::wstring& alias) {
     if (account.empty() || account == alias) {
         return true;
     }
+    // An account cannot be renamed to nothing: the question would offer a
+    // change that can only fail.
+    if (alias.empty()) {
+        services_.dialogs.ShowMessage(kAliasNeeded);
+        view_.Focus(Field::Alias);
+        return false;
+    }
     if (!services_.dialogs.AskOkCancel(services_.owner,
                                        L"This will permanently change your alias from \"" +
                                            account + L"\" to \"" + alias + L"\"",
                                        kConfirmCaption)) {
         return false;
     }
-    // A change the service refused (or one that never started: no user id,
-    // an empty name) posts nothing: the note would go out under a name the
-    // account does not have, and the form would then make it the account
-    // name shown at the top.
-    return services_.changeUserName(alias);
+    // A change the service refused (or one that never started: no user id)
+    // posts nothing: the note would go out under a name the account does
+    // not have, and the form would then make it the account name shown at
+    // the top. The note stays in the form, and the user is told so.
+    if (!services_.changeUserName(alias)) {
+        services_.dialogs.ShowMessage(kNoteNotSent);
+        return false;
+    }
+    return true;
 }
 
 void ContributionFlow::bCommunity_PostNoteClick() {

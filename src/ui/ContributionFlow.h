@@ -80,6 +80,9 @@ public:
     // "Send" on either page: confirms a change of alias against the account
     // name, posts every field, and on the service's "ok" thanks the user and
     // closes the panel; any other answer keeps the fields for another try.
+    // A note that cannot go under its alias (an empty one beside an account
+    // name, or a change the service refused) stays in the form, and a
+    // message says so.
     void bCommunity_PostNoteClick();
 
     // The verdicts. "Approve version" is about a row of the missing-URLs

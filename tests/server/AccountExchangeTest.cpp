@@ -37,8 +37,9 @@ protected:
         storage->AddAccount({.name = "Taken", .moderator = false, .installation = kTaker});
         running = std::make_unique<RunningService>(*storage);
     }
-    // The reply to "Change username" sent as the program sends it, and the
-    // message the user then sees.
+    // The reply to "Change username" sent as the program sends it from an
+    // installation whose account name is previous, and the message the
+    // user then sees.
     std::pair<std::string, std::string> ChangeName(const std::string& installation,
                                                    const std::string& previous,
                                                    const std::string& name) {
@@ -50,7 +51,7 @@ protected:
                                     {}};
         torvik::testing::FakeDialogs dialogs;
         torvik::testing::FakeAccountView panel;
-        panel.boxes[AccountView::Box::ExistingName] = Utf8ToString(previous);
+        panel.account = panel.shown = Utf8ToString(previous);
         panel.boxes[AccountView::Box::NewName] = Utf8ToString(name);
         AccountFlow(service, dialogs, 0, panel).bRegister_UsernameClick();
         return {transport.text,
@@ -102,6 +103,34 @@ TEST_F(AccountExchange, TheLinkedAccountTakesTheNewNameUnlessItIsRefused) {
         EXPECT_EQ(message, s.message);
         EXPECT_EQ(LinkedName(s.installation), s.linked);
     }
+}
+
+// One window's changes in a row: a user known only by the alias of the
+// notes (no account on the service), the panel opened once, then the name
+// changed three times, from the panel and as the contribution form does.
+// Each change is taken and the account follows.
+TEST_F(AccountExchange, AnAliasOnlyUserChangesTheNameAgainAndAgainInOneRun) {
+    RecordingTransport transport(running->Port());
+    const ServiceAccess service{transport,
+                                [] { return std::wstring(kServiceUrl); },
+                                L"67",
+                                [] { return HeaderOf(kNew); },
+                                {}};
+    torvik::testing::FakeDialogs dialogs;
+    torvik::testing::FakeAccountView panel;
+    panel.account = panel.shown = L"Posted As";
+    AccountFlow flow(service, dialogs, 0, panel);
+    flow.bMyAccountClick();
+    for (const std::string name : {"Second Alias", "Third Alias", "Fourth Alias"}) {
+        SCOPED_TRACE(name);
+        panel.boxes[AccountView::Box::NewName] = Utf8ToString(name);
+        EXPECT_TRUE(flow.bRegister_UsernameClick());
+        EXPECT_EQ(transport.text, kChanged);
+        EXPECT_EQ(dialogs.messages.back(), L"Username changed");
+        EXPECT_EQ(LinkedName(kNew), name);
+        EXPECT_EQ(panel.boxes[AccountView::Box::ExistingName], Utf8ToString(name));
+    }
+    EXPECT_EQ(storage->FindAccount("Posted As"), std::nullopt) << "no account of the old alias";
 }
 
 TEST_F(AccountExchange, FaultyRequestsGetAnErrorLineOrFailAndChangeNothing) {

@@ -99,7 +99,7 @@ public:
                                     const std::string& previousName,
                                     const std::string& newName) override {
         std::optional<Account> linked = FindAccountOf(installation);
-        if (!previousName.empty() && (!linked || KeyOf(linked->name) != KeyOf(previousName))) {
+        if (linked && !previousName.empty() && KeyOf(linked->name) != KeyOf(previousName)) {
             return AccountRenaming::NotPrevious;
         }
         if (accounts_.contains(KeyOf(newName)) &&

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "HttplibTransport.h"
 #include "RunningService.h"
@@ -274,11 +275,19 @@ TEST_F(ListsExchange, TheOrderChoosesPopularityInputDateOrChance) {
                 ElementsAre("Demo App", "Unknown Thing", "Demo Tool"));
     EXPECT_THAT(Column(List("get_pending_programs", "", "0"), "programs_missing_url"),
                 ElementsAre("Unknown Thing", "Demo Tool"));
-    // At random: the same rows in some order, each once.
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_THAT(Column(List("search_programs", "", "2"), "results"),
-                    UnorderedElementsAreArray({"Demo App", "Demo Tool", "100% Fun_Tool"}));
+    // At random: the same rows in some order, each once, and every one of
+    // the 3! orders turns up. A uniform shuffle misses a given order in
+    // kTries requests with probability (5/6)^kTries, so any of the six with
+    // at most 6 * (5/6)^300, below 1e-23; a fixed or rotating order, or a
+    // shuffle that favours a few orders, fails.
+    constexpr int kTries = 300;
+    std::set<std::vector<std::string>> orders;
+    for (int i = 0; i < kTries && orders.size() < 6; ++i) {
+        const std::vector<std::string> order = Column(List("search_programs", "", "2"), "results");
+        ASSERT_THAT(order, UnorderedElementsAreArray({"Demo App", "Demo Tool", "100% Fun_Tool"}));
+        orders.insert(order);
     }
+    EXPECT_EQ(orders.size(), 6u) << "orders seen in " << kTries << " requests";
 }
 
 TEST_F(ListsExchange, TheFilterIsLiteralTextInNameOrFileNameIgnoringCase) {

@@ -14,6 +14,8 @@
 #include "server/Receivers.h"
 #include "server/SqlStorage.h"
 #include "support/CrashReportPost.h"
+#include "support/DiagnosticLines.h"
+#include "support/ExceptionReport.h"
 #include "support/FeedbackPost.h"
 
 namespace torvik::server {
@@ -23,6 +25,14 @@ std::vector<CrashReport> Stored(const Storage& storage) {
     std::vector<CrashReport> reports;
     storage.ForEachCrashReport([&](const CrashReport& r) { reports.push_back(r); });
     return reports;
+}
+
+std::wstring Repeated(const std::wstring& text, size_t times) {
+    std::wstring all;
+    for (size_t i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
 }
 
 CrashReportPost TrickyPost() {
@@ -106,6 +116,43 @@ TEST_F(ReceiversExchange, AReportAsLargeAsTheProgramMakesIsTaken) {
     const std::vector<CrashReport> reports = Stored(*storage);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].report, StringToUtf8(JoinLines(large.report)));
+}
+
+// A one-letter password neither garbles a report nor pushes it past the
+// receiver's limits: the message and the diagnostic lines at the program's
+// own bounds, full of the letter, inside words or standing alone.
+TEST_F(ReceiversExchange, AReportAtItsBoundsFullOfAOneLetterSecretIsTaken) {
+    const struct {
+        std::wstring message, line, storedMessage, storedLine;
+    } cases[] = {
+        {std::wstring(3000, L'a'), std::wstring(3000, L'\u00e9'), std::wstring(1997, L'a') + L"...",
+         std::wstring(kMaxDiagnosticLineChars, L'\u00e9')},
+        {Repeated(L"a ", 1500), Repeated(L"\u00e9 ", 1500), Repeated(L"* ", 998) + L"*...",
+         Repeated(L"* ", 500)},
+    };
+    for (const auto& c : cases) {
+        CrashReportPost post = TrickyPost();
+        post.exception = BoundedCrashMessage(c.message);
+        post.report = {L"Main thread Id: 1", kExceptionMessageLine + post.exception};
+        DiagnosticLines lines;
+        for (size_t i = 0; i < kDiagnosticLinesSent; ++i) {
+            lines.Add(c.line);
+        }
+        post.diagnosticLines = lines.Take();
+        const CrashReportDelivery delivery =
+            SendCrashReport(winHttp, ansi, files, Url(L"AppException.aspx"),
+                            CrashReportForm(post, {L"a", L"\u00e9"}));
+        EXPECT_TRUE(delivery.delivered);
+        const std::vector<CrashReport> reports = Stored(*storage);
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back().exception, StringToUtf8(c.storedMessage));
+        EXPECT_EQ(reports.back().report,
+                  StringToUtf8(L"Main thread Id: 1\r\n" + std::wstring(kExceptionMessageLine) +
+                               c.storedMessage));
+        EXPECT_EQ(reports.back().additionalData,
+                  StringToUtf8(Repeated(c.storedLine + L"\r\n", kDiagnosticLinesSent)));
+    }
+    EXPECT_EQ(Stored(*storage).size(), std::size(cases));
 }
 
 TEST_F(ReceiversExchange, ABodyPastTheServiceLimitIsNotRead) {

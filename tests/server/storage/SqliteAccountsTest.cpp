@@ -34,7 +34,10 @@ TEST(SqliteAccountsTest, ANameFollowsItsInstallationAndStaysUniqueIgnoringCase) 
         {"inst-2", "", "unlinked", Renaming::NameTaken, ""},
         {"inst-2", "", "Alice", Renaming::Created, "Alice"}, // free again
         {"inst-1", "Alice", "Bob", Renaming::NotPrevious, "ALICIA"},
-        {"inst-3", "Alice", "Carol", Renaming::NotPrevious, ""},
+        // Nothing linked: an installation known by an alias only, whatever
+        // name it gives, gets an account; Alice stays inst-2's.
+        {"inst-3", "Alice", "Carol", Renaming::Created, "Carol"},
+        {"inst-3", "Alias", "Dora", Renaming::NotPrevious, "Carol"},
         {"inst-mod", "mod", "Moderator", Renaming::Renamed, "Moderator"},
         {"inst-1", "", "MODERATOR", Renaming::NameTaken, "ALICIA"},
     };
@@ -48,7 +51,9 @@ TEST(SqliteAccountsTest, ANameFollowsItsInstallationAndStaysUniqueIgnoringCase) 
     ASSERT_TRUE(moderator);
     EXPECT_TRUE(moderator->moderator) << "a rename keeps the flag";
     EXPECT_EQ(storage->FindAccount("Mod"), std::nullopt);
-    EXPECT_EQ(storage->FindAccount("carol"), std::nullopt);
+    EXPECT_EQ(storage->FindAccount("carol")->installation, "inst-3");
+    EXPECT_EQ(storage->FindAccount("alice")->installation, "inst-2");
+    EXPECT_EQ(storage->FindAccount("dora"), std::nullopt);
     EXPECT_EQ(storage->FindAccount("bob"), std::nullopt);
     EXPECT_EQ(storage->FindAccount("Unlinked")->installation, "");
 }

@@ -73,6 +73,50 @@ TEST(CrashReportForm, NoSecretTravelsInAnyField) {
               "hash ***** typed\r\n*****\r\n");
 }
 
+TEST(RedactSecrets, MasksLongSecretsAnywhereAndShortOnesOnlyWhereTheyStandAlone) {
+    const struct {
+        std::vector<std::wstring> secrets;
+        std::wstring text, redacted;
+    } cases[] = {
+        {{L"hunter2"}, L"xhunter2x and hunter2", L"x*****x and *****"},
+        {{L"abcd"}, L"abcd in abcdabcd", L"**** in ********"},
+        {{L"a"}, L"Data at a lane: password=a&name=a.", L"Data at * lane: password=*&name=*."},
+        {{L"a"}, L"aaa", L"aaa"},
+        {{L"\u00fc"}, L"\u00fcber \u00fc", L"\u00fcber *"},
+        {{L"42"}, L"build 4242, code 42", L"build 4242, code **"},
+        // A longer secret goes first: no piece of it stays behind.
+        {{L"abcd", L"abcdefgh"}, L"abcdefgh abcd", L"***** ****"},
+        {{L"**"}, L"a ** b", L"a ** b"},
+        {{L""}, L"empty", L"empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StringToUtf8(c.text));
+        const std::wstring redacted = RedactSecrets(c.text, c.secrets);
+        EXPECT_EQ(redacted, c.redacted);
+        EXPECT_LE(redacted.size(), c.text.size()) << "a mask never makes a text longer";
+    }
+}
+
+// A one-letter password leaves the program's own lines as they are: only
+// the message, its line in the report and the diagnostic lines can quote
+// what the user typed.
+TEST(CrashReportForm, AShortSecretIsRedactedOnlyWhereTypedTextCanStand) {
+    CrashReportPost post = SamplePost();
+    post.exception = L"Login failed for e: see e-mail";
+    post.report = {L"Main thread Id: 1", L"[TThreadScan]",
+                   L"[0040123E] updater.exe+0000123E TorvikError::Raise (Error.cpp:12) e",
+                   L"Exception message: Login failed for e: see e-mail.", L"Date: 13.12.2026 e"};
+    post.diagnosticLines = {L"typed e", L"Kernel ready"};
+    const MultipartFields form = CrashReportForm(post, {L"e"});
+    EXPECT_EQ(form.TextFields()[2].value, L"Login failed for *: see *-mail");
+    EXPECT_EQ(form.TextFields()[3].value,
+              L"Main thread Id: 1\r\n[TThreadScan]\r\n"
+              L"[0040123E] updater.exe+0000123E TorvikError::Raise (Error.cpp:12) e\r\n"
+              L"Exception message: Login failed for *: see *-mail.\r\nDate: 13.12.2026 e");
+    EXPECT_EQ(DecryptX(Narrow(form.TextFields()[6].value), kCrashReportKey),
+              "typed *\r\nKernel ready\r\n");
+}
+
 TEST(CrashReportForm, WindowsVersionLineNamesServicePackOnlyWhenPresent) {
     EXPECT_EQ(WindowsVersionLine(L"Windows 7 Ultimate", L"Service Pack 1", 6, 1, 7601, true),
               L"Windows 7 Ultimate Service Pack 1, version 6.1, build 7601, 64-bit");

@@ -186,5 +186,42 @@ TEST_F(CrashReporterTest, SecretsLeaveTheDialogAndThePost) {
     EXPECT_EQ(outlet.dialogs[0].second.find(L"hunter2"), std::wstring::npos);
 }
 
+// The whole message loses its secrets before the report's bound cuts it: a
+// cut through the password would leave its first letters behind.
+TEST_F(CrashReporterTest, ASecretIsRedactedBeforeTheMessageIsCut) {
+    secrets = {L"hunter2"};
+    UnhandledException e = WorkerException();
+    e.message = std::wstring(kMaxCrashMessageChars - 8, L'x') + L" hunter2 and more";
+    reporter.Handle(e);
+    ASSERT_EQ(outlet.sent.size(), 1u);
+    for (const auto& f : outlet.sent[0].TextFields()) {
+        EXPECT_EQ(f.value.find(L"hunt"), std::wstring::npos) << f.name;
+    }
+    ASSERT_EQ(outlet.dialogs.size(), 1u);
+    EXPECT_EQ(outlet.dialogs[0].first.find(L"hunt"), std::wstring::npos);
+    EXPECT_NE(outlet.dialogs[0].first.find(L"x ****"), std::wstring::npos);
+}
+
+// A one-letter password masks that letter where it stands alone in the
+// message, and leaves the stacks, in the report and in the dialog, whole.
+TEST_F(CrashReporterTest, AOneLetterSecretLeavesTheStacksWhole) {
+    secrets = {L"s"};
+    platform.stacks = {{1, {L"main frame: s"}}};
+    UnhandledException e = WorkerException();
+    e.message = L"password s refused";
+    e.stack = {L"scan frames"};
+    reporter.Handle(e);
+    ASSERT_EQ(outlet.sent.size(), 1u);
+    EXPECT_EQ(Field(outlet.sent[0], L"Exception"), L"password * refused");
+    const std::wstring report = Field(outlet.sent[0], L"ExceptionReport");
+    EXPECT_NE(report.find(L"[TThreadScan]\r\nscan frames\r\n\r\n[main thread]\r\nmain frame: s"),
+              std::wstring::npos)
+        << report;
+    EXPECT_NE(report.find(L"Exception message: password * refused."), std::wstring::npos);
+    ASSERT_EQ(outlet.dialogs.size(), 1u);
+    EXPECT_EQ(outlet.dialogs[0].first, L"password * refused");
+    EXPECT_EQ(outlet.dialogs[0].second, L"password * refused\r\nscan frames\r\nmain frame: s");
+}
+
 } // namespace
 } // namespace torvik

@@ -168,6 +168,42 @@ TEST_F(AccountFlowTest, TheNewUserNameBecomesTheSavedAccountName) {
     EXPECT_EQ(dialogs.messages, Lines{L"Username changed"});
 }
 
+// The previous name is the account name held now: not the panel's existing
+// name, which is stale after a change from the contribution form and empty
+// when the panel was never opened. After a change the panel shows the new
+// name as the existing one.
+TEST_F(AccountFlowTest, EachChangeSendsTheAccountNameHeldThenAsThePreviousName) {
+    const struct {
+        std::wstring existingBox, account, newName;
+    } steps[] = {
+        {L"", L"Posted As", L"Second"},  // never opened: an alias-only user
+        {L"stale", L"Second", L"Third"}, // opened before an earlier change
+        {L"Third", L"Third", L"Fourth"}, // as the last change left it
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.newName);
+        testing::ScriptedTransport stepTransport;
+        stepTransport.answers.push_back(Lines{L"[result]", L"username changed"});
+        FakeAccountView stepView;
+        stepView.account = stepView.shown = step.account;
+        stepView.boxes[Box::ExistingName] = step.existingBox;
+        stepView.boxes[Box::PasswordPageName] = step.existingBox;
+        stepView.boxes[Box::NewName] = step.newName;
+        AccountFlow stepFlow{
+            ServiceAccess{
+                stepTransport, [this] { return url; }, L"1", [] { return std::wstring(L"h"); }, {}},
+            dialogs, 0, stepView};
+        EXPECT_TRUE(stepFlow.bRegister_UsernameClick());
+        ASSERT_EQ(stepTransport.forms.size(), 1u);
+        const auto& fields = stepTransport.forms[0].TextFields();
+        EXPECT_EQ(fields.at(3).name + L"=" + fields.at(3).value, L"prev_username=" + step.account);
+        EXPECT_EQ(fields.at(4).value, step.newName);
+        EXPECT_EQ(stepView.account, step.newName);
+        EXPECT_EQ(stepView.boxes[Box::ExistingName], step.newName);
+        EXPECT_EQ(stepView.boxes[Box::PasswordPageName], step.newName);
+    }
+}
+
 TEST_F(AccountFlowTest, ChangesWithoutUserIdOrValueOrRefusedSendOrChangeNothing) {
     const std::wstring noId =
         L"No user ID was Assigned. Please restart the program to get a new user ID";

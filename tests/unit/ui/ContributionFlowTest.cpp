@@ -222,6 +222,25 @@ TEST_F(ContributionFlowTest, ARefusedNameChangePostsNothing) {
     EXPECT_THAT(transport.forms, IsEmpty());
     EXPECT_EQ(view.account, L"Alice");
     EXPECT_TRUE(FieldsKept());
+    EXPECT_THAT(dialogs.messages, ElementsAre(L"Your note was not sent. It is still in the form."))
+        << "the note is not dropped without a word";
+}
+
+// An account cannot take an empty name: instead of a question whose change
+// can only fail, the user is asked for an alias and nothing is sent.
+TEST_F(ContributionFlowTest, AnEmptyAliasBesideAnAccountAsksForOneAndSendsNothing) {
+    Fill(L"  ");
+    view.account = L"Alice";
+    view.focused = Field::Comment;
+    flow.bCommunity_PostNoteClick();
+
+    EXPECT_THAT(dialogs.questions, IsEmpty());
+    EXPECT_THAT(dialogs.messages, ElementsAre(L"Please type your name or alias."));
+    EXPECT_EQ(view.focused, Field::Alias);
+    EXPECT_THAT(log, IsEmpty()) << "no name change, no post";
+    EXPECT_THAT(transport.forms, IsEmpty());
+    EXPECT_EQ(view.account, L"Alice");
+    EXPECT_TRUE(FieldsKept());
 }
 
 // Screening and transport errors reach the window's error handling, but
