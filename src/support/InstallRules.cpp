@@ -10,17 +10,6 @@ std::wstring Flag(bool on) {
     return on ? L"1" : L"0";
 }
 
-// The folder text quoted so that the child's command-line parser gives back
-// exactly that text: backslashes before the closing quote are doubled, or a
-// folder ending in "\" would escape the quote and swallow the next switches.
-std::wstring QuotedArgument(const std::wstring& text) {
-    size_t trailing = 0;
-    while (trailing < text.size() && text[text.size() - 1 - trailing] == L'\\') {
-        ++trailing;
-    }
-    return L"\"" + text + std::wstring(trailing, L'\\') + L"\"";
-}
-
 } // namespace
 
 bool AppNeedsInstallation(const AppFolders& folders) {
