@@ -222,6 +222,7 @@ void HttpService::Configure(httplib::Server& server) {
                    if (options_.corruptBuilds && !bytes->empty()) {
                        (*bytes)[bytes->size() / 2] ^= 1;
                    }
+                   std::this_thread::sleep_for(options_.buildDelay);
                    response.set_content(std::move(*bytes), "application/octet-stream");
                });
     // For load balancers and benchmarks: answers without touching the data.

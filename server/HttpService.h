@@ -38,6 +38,9 @@ struct ServiceOptions {
     // Changes one byte of every build served, so that a client's refusal
     // of a damaged download can be tested. Off in production.
     bool corruptBuilds = false;
+    // Holds back every build served this long, so that a download lasts
+    // while a client is closed. Zero in production.
+    std::chrono::milliseconds buildDelay{0};
     // The work of the account passwords' hashes; tests lower it.
     PasswordCost passwordCost = PasswordCost::Interactive();
     // The clock of the failed logins' count; tests move it on by hand.

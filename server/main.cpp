@@ -1,7 +1,7 @@
 // torvik-service: the version-check service and its catalogue.
 //
 //   torvik-service serve --data DIR [--listen 127.0.0.1:1245] [--reply-delay-ms N]
-//                        [--corrupt-builds]
+//                        [--corrupt-builds] [--build-delay-ms N]
 //   torvik-service seed-demo --data DIR [--community]
 //   torvik-service import --data DIR FILE
 //   torvik-service import-hippo --data DIR FILE
@@ -59,7 +59,7 @@ bool ParseListen(const std::string& text, Address& address) {
 }
 
 int Serve(const std::string& database, const std::string& listen, int replyDelayMs,
-          bool corruptBuilds) {
+          bool corruptBuilds, int buildDelayMs) {
     Address address;
     if (!ParseListen(listen, address)) {
         std::fprintf(stderr, "--listen wants HOST:PORT, for example 127.0.0.1:1245\n");
@@ -79,6 +79,7 @@ int Serve(const std::string& database, const std::string& listen, int replyDelay
     ServiceOptions options;
     options.replyDelay = std::chrono::milliseconds(replyDelayMs);
     options.corruptBuilds = corruptBuilds;
+    options.buildDelay = std::chrono::milliseconds(buildDelayMs);
     HttpService service(checks, community, *storage, options);
     httplib::Server server;
     service.Configure(server);
@@ -167,6 +168,12 @@ int main(int argc, char** argv) {
     bool corruptBuilds = false;
     serve->add_flag("--corrupt-builds", corruptBuilds,
                     "For tests of clients: change one byte of every build served");
+    int buildDelayMs = 0;
+    serve
+        ->add_option("--build-delay-ms", buildDelayMs,
+                     "For tests of clients: hold back every build served this many milliseconds")
+        ->check(CLI::Range(0, 600000))
+        ->capture_default_str();
 
     auto* seed = app.add_subcommand("seed-demo", "Add the demo catalogue");
     AddDatabaseOptions(seed, dataDir, db);
@@ -210,7 +217,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     try {
         if (serve->parsed()) {
-            return Serve(db.empty() ? dataDir : db, listen, replyDelayMs, corruptBuilds);
+            return Serve(db.empty() ? dataDir : db, listen, replyDelayMs, corruptBuilds,
+                         buildDelayMs);
         }
         auto storage = SqlStorage::OpenDatabase(db.empty() ? dataDir : db);
         if (seed->parsed()) {

@@ -253,9 +253,24 @@ void InstallWizard::RunModal() {
     }
     MSG msg{};
     while (!closed_ && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (!::IsDialogMessageW(Window::Handle(), &msg)) {
-            DispatchWindowMessage(msg);
-        }
+        Dispatch(msg);
+    }
+}
+
+void InstallWizard::Dispatch(MSG& msg) {
+    // Enter in the folder box presses "Install >>" and goes no further; the
+    // wizard is no dialog, so the dialog manager alone would not know.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && msg.hwnd == folderEdit_.Handle() &&
+        ::IsWindowVisible(msg.hwnd) && flow_ != nullptr) {
+        flow_->bInstallClick();
+        return;
+    }
+    if ((msg.message == WM_CHAR || msg.message == WM_KEYUP) && msg.wParam == VK_RETURN &&
+        msg.hwnd == folderEdit_.Handle()) {
+        return; // the swallowed Enter's own character and release
+    }
+    if (!::IsDialogMessageW(Window::Handle(), &msg)) {
+        DispatchWindowMessage(msg);
     }
 }
 
@@ -299,9 +314,7 @@ bool InstallWizard::OnCommand(int id, int code, HWND) {
         Close();
         return true;
     case kIdWizardUninstallLink:
-        // The folder shown is the one of the parameters, not this copy's.
-        SetUninstallFolderText(FolderText());
-        uninstallMode_ = true;
+        flow_->bUninstall2Click();
         UnInstall();
         return true;
     case kIdWizardAdvanced:
@@ -498,9 +511,7 @@ void InstallWizard::ProcessMessages() {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
-        if (!::IsDialogMessageW(Window::Handle(), &msg)) {
-            DispatchWindowMessage(msg);
-        }
+        Dispatch(msg);
     }
 }
 

@@ -96,6 +96,8 @@ protected:
     bool OnTimer(UINT_PTR id) override;
 
 private:
+    // One message of the wizard's loops.
+    void Dispatch(MSG& msg);
     HWND Add(std::vector<HWND>& page, const wchar_t* cls, DWORD style, const std::wstring& text,
              int x, int y, int width, int height, int id = 0);
     void CreateHeader();

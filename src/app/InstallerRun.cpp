@@ -37,7 +37,7 @@ bool CheckInstallation(const AppFolders& folders, InstallationParameters& params
     if (!wizard.Create()) {
         return true;
     }
-    wizard.SetFolderText(params.InstallationPath);
+    flow.OnCreate();
     if (uninstall) {
         wizard.UnInstall();
     }

@@ -305,6 +305,9 @@ void MainWindow::StopRequest() {
     if (http_->WorkingStatus() != 0) {
         http_->StopRequest();
     }
+    // A download's wait loop would otherwise keep the program (and its
+    // single-instance mutex) alive after its windows are gone.
+    upgrade_->Close();
 }
 
 void MainWindow::StopScanAndSaveCache() {

@@ -48,10 +48,13 @@ TTorvikUpgrade::TTorvikUpgrade(Services services) : services_(std::move(services
 
 void TTorvikUpgrade::Execute(HWND parent, bool forceShow, const std::wstring& responseStr) {
     assert(!UpgradeUrl.empty());
-    if (window_ && window_->Exists() && http_ && http_->Busy()) {
-        // The running download's wait loop is below us on this thread.
-        ::ShowWindow(window_->Handle(), SW_SHOW);
-        ::SetForegroundWindow(window_->Handle());
+    if (window_ && (window_->Running() || (http_ && http_->Busy()))) {
+        // The window's code (a request's wait loop, a message box) is below
+        // us on this thread.
+        if (window_->Exists()) {
+            ::ShowWindow(window_->Handle(), SW_SHOW);
+            ::SetForegroundWindow(window_->Handle());
+        }
         return;
     }
     NewVersionFound = false;
@@ -83,6 +86,12 @@ void TTorvikUpgrade::Execute(HWND parent, bool forceShow, const std::wstring& re
         NewVersionFound = flow.NewVersionFound();
         ::DestroyWindow(window_->Handle());
         break;
+    }
+}
+
+void TTorvikUpgrade::Close() {
+    if (http_ && http_->Busy()) {
+        http_->Stop();
     }
 }
 

@@ -40,9 +40,13 @@ public:
     bool NewVersionFound = false;
 
     // Runs a check in a new window owned by parent. A reply fetched before
-    // is used instead of a request. While a download of an earlier window
-    // runs, that window comes to the front instead.
+    // is used instead of a request. While the earlier window's own code runs
+    // (a request, a message box of it), that window comes to the front
+    // instead: it cannot be replaced under that code.
     void Execute(HWND parent, bool forceShow, const std::wstring& responseStr);
+    // The main window closes: the window's running request stops, so that
+    // its wait loop returns and the program can end.
+    void Close();
     // Starts the background check (not under a debugger); its offer comes
     // to mainWindow as kWmUpgradeOffer.
     void Loaded(HWND mainWindow);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/ModalLoop.h"
+#include "common/ScopeExit.h"
 #include "common/Text.h"
 
 namespace torvik::app {
@@ -56,6 +57,8 @@ bool UpgradeWindow::Create(HWND owner) {
         return false;
     }
     ShowPage(UpgradePage::Status);
+    ++running_;
+    const ScopeExit leave([this] { --running_; });
     flow_.FormCreate();
     return Exists();
 }
@@ -114,7 +117,13 @@ bool UpgradeWindow::CreateStatusPage() {
     PlaceButton(page, close_, kClientWidth - kButtonWidth - kMargin);
     download_.onClick = [this] { flow_.bDownloadClick(); };
     close_.onClick = [this] { ::SendMessageW(Handle(), WM_CLOSE, 0, 0); };
-    manualDownload_.onClick = [this] { flow_.LabelManualDownloadClick(); };
+    // The link is a window of its own: its click is not one of this
+    // window's messages.
+    manualDownload_.onClick = [this] {
+        ++running_;
+        const ScopeExit leave([this] { --running_; });
+        flow_.LabelManualDownloadClick();
+    };
     return true;
 }
 
@@ -163,6 +172,8 @@ void UpgradeWindow::Present() {
 }
 
 LRESULT UpgradeWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    ++running_;
+    const ScopeExit leave([this] { --running_; });
     if (msg == WM_CLOSE) {
         if (flow_.CloseQuery()) {
             CloseWindow();

@@ -29,6 +29,10 @@ public:
     // Repaints and shows the window, modeless.
     void Present();
     bool Exists() const { return Handle() != nullptr; }
+    // Whether the window's own code runs: a handler of it, or its check
+    // during Create, is on this thread's stack (in a wait loop or a message
+    // box). The object must not be destroyed then.
+    bool Running() const { return running_ > 0; }
 
     UpgradeFlow& Flow() { return flow_; }
 
@@ -73,6 +77,7 @@ private:
     const Label* LabelOf(UpgradeText which) const;
 
     UpgradeFlow flow_;
+    int running_ = 0; // handlers of this window on the stack
     win32::UniqueFont notesFont_;
     COLORREF statusColour_ = 0;
     UpgradePage page_ = UpgradePage::Status;

@@ -26,4 +26,11 @@ private:
     std::vector<std::wstring> args_;
 };
 
+// text as one argument of a command line that the started program reads
+// back unchanged (CommandLineToArgvW's rules, which the program's own
+// start-up follows too): in double quotes, with the backslashes before a
+// quote doubled and the quote escaped. Without that, a folder ending in "\"
+// would escape its closing quote and swallow the switches after it.
+std::wstring QuotedArgument(const std::wstring& text);
+
 } // namespace torvik

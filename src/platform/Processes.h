@@ -17,6 +17,13 @@ struct ElevatedRun {
     uint32_t exitCode = 0; // its exit code, when it was waited for
 };
 
+// One running process as the system lists it.
+struct RunningProcess {
+    uint32_t id = 0;
+    uint32_t parentId = 0; // the process that started it, which may have ended since
+    std::wstring name;     // the executable's file name, no folder
+};
+
 // The running process and starting others.
 class Processes {
 public:
@@ -45,9 +52,10 @@ public:
     // throws TorvikError with the system's text of the failure.
     virtual uint32_t StartCommandLine(const std::wstring& commandLine, ShowMode show,
                                       bool newConsole) = 0;
-    // The executable file names (no folder) of every running process, this
-    // one included.
-    virtual std::vector<std::wstring> RunningProcessNames() const = 0;
+    // This process's id.
+    virtual uint32_t ProcessId() const = 0;
+    // Every running process, this one included.
+    virtual std::vector<RunningProcess> RunningProcesses() const = 0;
     // Ends the process at once with the exit code.
     [[noreturn]] virtual void ExitProcess(unsigned code) = 0;
 };

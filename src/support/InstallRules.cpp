@@ -1,5 +1,8 @@
 #include "support/InstallRules.h"
 
+#include <algorithm>
+#include <set>
+
 #include "common/PathUtils.h"
 #include "common/Text.h"
 
@@ -8,17 +11,6 @@ namespace {
 
 std::wstring Flag(bool on) {
     return on ? L"1" : L"0";
-}
-
-// The folder text quoted so that the child's command-line parser gives back
-// exactly that text: backslashes before the closing quote are doubled, or a
-// folder ending in "\" would escape the quote and swallow the next switches.
-std::wstring QuotedArgument(const std::wstring& text) {
-    size_t trailing = 0;
-    while (trailing < text.size() && text[text.size() - 1 - trailing] == L'\\') {
-        ++trailing;
-    }
-    return L"\"" + text + std::wstring(trailing, L'\\') + L"\"";
 }
 
 } // namespace
@@ -84,22 +76,28 @@ std::wstring ElevatedUninstallParameters(const std::wstring& folderText, bool re
            QuotedArgument(folderText) + L" /RemoveSettings=" + Flag(removeSettings);
 }
 
-bool MoreInstancesRunning(std::vector<std::wstring> runningNames,
+bool MoreInstancesRunning(const std::vector<RunningProcess>& running, uint32_t ownId,
                           const std::wstring& ownExecutablePath, const std::wstring& exeFileName) {
+    const auto find = [&running](uint32_t id) -> const RunningProcess* {
+        const auto it = std::find_if(running.begin(), running.end(),
+                                     [id](const RunningProcess& p) { return p.id == id; });
+        return it == running.end() ? nullptr : &*it;
+    };
     const std::wstring own = ExtractFileName(ownExecutablePath);
-    for (auto it = runningNames.begin(); it != runningNames.end(); ++it) {
-        if (SameTextAscii(*it, own)) {
-            runningNames.erase(it);
+    std::set<uint32_t> leftOut{ownId};
+    for (const RunningProcess* process = find(ownId); process != nullptr;) {
+        const RunningProcess* parent = find(process->parentId);
+        // Ids are reused, so a chain of parents can loop.
+        if (parent == nullptr || !SameTextAscii(parent->name, own) ||
+            !leftOut.insert(parent->id).second) {
             break;
         }
+        process = parent;
     }
     const std::wstring wanted = ExtractFileName(exeFileName);
-    for (const auto& name : runningNames) {
-        if (SameTextAscii(name, wanted)) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(running.begin(), running.end(), [&](const RunningProcess& p) {
+        return leftOut.count(p.id) == 0 && SameTextAscii(p.name, wanted);
+    });
 }
 
 SettingsLocation SettingsLocationFor(const std::wstring& folderText,

@@ -5,6 +5,7 @@
 
 #include "inventory/AppFolders.h"
 #include "inventory/CommandLine.h"
+#include "platform/Processes.h"
 
 namespace torvik {
 
@@ -63,9 +64,11 @@ std::wstring ElevatedInstallParameters(const std::wstring& folderText,
                                        const InstallChoices& choices);
 std::wstring ElevatedUninstallParameters(const std::wstring& folderText, bool removeSettings);
 
-// Whether another process runs exeFileName: the names of the running
-// processes less the first one that is this executable's own name.
-bool MoreInstancesRunning(std::vector<std::wstring> runningNames,
+// Whether another process runs exeFileName (letter case ignored). Left out
+// are this process (ownId) and the chain of its ancestors that run under
+// its own file name: the wizard that started an elevated child waits for it
+// with the same executable, and is no other copy.
+bool MoreInstancesRunning(const std::vector<RunningProcess>& running, uint32_t ownId,
                           const std::wstring& ownExecutablePath, const std::wstring& exeFileName);
 
 // The wizard's display of where settings go for a folder box text.

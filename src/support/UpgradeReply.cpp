@@ -1,6 +1,7 @@
 #include "support/UpgradeReply.h"
 
 #include "common/Text.h"
+#include "inventory/CommandLine.h"
 #include "protocol/IniSections.h"
 
 namespace torvik {
@@ -69,7 +70,7 @@ std::wstring GetFileNameFromUrl(const std::wstring& url) {
 }
 
 std::wstring InstallationPathParameter(const std::wstring& exeFolder) {
-    return ReplaceAll(L"/InstallationPath=\"{Path}\"", L"{Path}", exeFolder);
+    return L"/InstallationPath=" + QuotedArgument(exeFolder);
 }
 
 } // namespace torvik

@@ -44,8 +44,9 @@ std::wstring WithBuildQuery(const std::wstring& url, const std::wstring& version
 // At most 50 characters after the last "/" of url; empty without any "/".
 std::wstring GetFileNameFromUrl(const std::wstring& url);
 
-// The switch a downloaded build is started with: /InstallationPath="F"
-// where F is the running executable's folder, ending in a backslash.
+// The switch a downloaded build is started with: /InstallationPath= and the
+// running executable's folder (ending in a backslash) quoted so that the
+// new build reads back exactly that folder.
 std::wstring InstallationPathParameter(const std::wstring& exeFolder);
 
 } // namespace torvik

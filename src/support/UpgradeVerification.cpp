@@ -21,12 +21,6 @@ bool IsHexDigest(const std::wstring& text) {
     return true;
 }
 
-bool SameHost(const std::wstring& downloadUrl, const std::wstring& checkUrl) {
-    const auto download = CrackUrl(downloadUrl);
-    const auto check = CrackUrl(WithDefaultScheme(checkUrl));
-    return download && check && !check->host.empty() && SameTextAscii(download->host, check->host);
-}
-
 // A name the download can be saved under inside the temporary folder and
 // nowhere else.
 bool IsPlainFileName(const std::wstring& name) {
@@ -44,8 +38,14 @@ bool IsPlainFileName(const std::wstring& name) {
 
 } // namespace
 
+bool OnUpgradeServiceHost(const std::wstring& address, const std::wstring& checkUrl) {
+    const auto download = CrackUrl(address);
+    const auto check = CrackUrl(WithDefaultScheme(checkUrl));
+    return download && check && !check->host.empty() && SameTextAscii(download->host, check->host);
+}
+
 UpgradeRefusal CheckUpgradeOffer(const UpgradeReply& reply, const std::wstring& checkUrl) {
-    if (!SameHost(reply.url, checkUrl)) {
+    if (!OnUpgradeServiceHost(reply.url, checkUrl)) {
         return UpgradeRefusal::ForeignHost;
     }
     if (!IsPlainFileName(GetFileNameFromUrl(reply.url))) {

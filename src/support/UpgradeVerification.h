@@ -17,6 +17,10 @@ enum class UpgradeRefusal {
     DigestMismatch, // their SHA-256 is not the announced one
 };
 
+// Whether address names the same host as the check address (letter case
+// ignored); false when either has no host.
+bool OnUpgradeServiceHost(const std::wstring& address, const std::wstring& checkUrl);
+
 // Before downloading: the address's host against the check address's host
 // (letter case ignored), the file name it ends in (GetFileNameFromUrl: no
 // folder parts, nothing Windows refuses in a name), and the presence of a

@@ -10,6 +10,11 @@ namespace {
 constexpr wchar_t kQuestionCaption[] = L"Installation Wizard";
 } // namespace
 
+void InstallFlow::OnCreate() {
+    view_.SetFolderText(params_.InstallationPath);
+    view_.SetUninstallFolderText(params_.InstallationPath);
+}
+
 InstallFlow::AutoAction InstallFlow::OnShow(bool uninstallMode) {
     const AppFolders& folders = s_.folders;
     if (uninstallMode) {
@@ -36,6 +41,12 @@ void InstallFlow::UpdateSettingsLocation() {
         view_.FolderText(), s_.folders.ProgramFilesFolder(), view_.Choices().roaming));
 }
 
+bool InstallFlow::AnotherCopyRuns() const {
+    const Processes& processes = s_.folders.Env().processes;
+    return MoreInstancesRunning(processes.RunningProcesses(), processes.ProcessId(),
+                                processes.ExecutablePath(), params_.ExeFileName);
+}
+
 bool InstallFlow::NeedsElevation(const std::wstring& folderText) const {
     return InProgramFiles(folderText, s_.folders.ProgramFilesFolder()) &&
            !s_.folders.AppHasAdminPrivileges();
@@ -55,8 +66,7 @@ bool InstallFlow::RunElevatedChild(const std::wstring& parameters, unsigned succ
 
 void InstallFlow::bInstallClick() {
     const auto& env = s_.folders.Env();
-    if (MoreInstancesRunning(env.processes.RunningProcessNames(), env.processes.ExecutablePath(),
-                             params_.ExeFileName)) {
+    if (AnotherCopyRuns()) {
         env.dialogs.ShowMessage(kMsgRunningInstall);
         return;
     }
@@ -155,8 +165,7 @@ void InstallFlow::bLaunchProgramClick() {
 void InstallFlow::bUninstallClick() {
     const auto& env = s_.folders.Env();
     if (!IsParam(L"AutoStart")) {
-        if (MoreInstancesRunning(env.processes.RunningProcessNames(),
-                                 env.processes.ExecutablePath(), params_.ExeFileName)) {
+        if (AnotherCopyRuns()) {
             env.dialogs.ShowMessage(kMsgRunningUninstall);
             return;
         }
@@ -184,6 +193,10 @@ void InstallFlow::bUninstallClick() {
     }
     s_.actions.RemoveShortcuts();
     FinishUninstall();
+}
+
+void InstallFlow::bUninstall2Click() {
+    view_.SetUninstallFolderText(params_.InstallationPath);
 }
 
 void InstallFlow::UninstallHere() {

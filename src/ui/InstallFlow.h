@@ -69,6 +69,8 @@ public:
     InstallFlow(Services services, InstallationParameters& params, InstallView& view)
         : s_(std::move(services)), params_(params), view_(view) {}
 
+    // The wizard is created: both folder boxes show InstallationPath.
+    void OnCreate();
     // The wizard is shown; uninstallMode when it was switched to uninstall
     // before. Fills the boxes from the files and the command line.
     AutoAction OnShow(bool uninstallMode);
@@ -77,6 +79,10 @@ public:
 
     void bInstallClick();
     void bUninstallClick();
+    // The welcome page's "Uninstall" link, before the wizard switches to
+    // uninstalling: the uninstall page shows the parameters' folder (not
+    // the folder box's text, nor this copy's folder).
+    void bUninstall2Click();
     void bTryAgainClick();
     void bLaunchProgramClick();
     // "Manual Installation": the page with the portable copy, made on the
@@ -96,6 +102,8 @@ private:
     bool IsParam(const wchar_t* name) const { return s_.folders.Env().args.IsParam(name); }
     bool IsElevatedChild() const { return IsParam(L"ForceInstall") && IsParam(L"AutoStart"); }
     bool NeedsElevation(const std::wstring& folderText) const;
+    // MoreInstancesRunning for this process and ExeFileName.
+    bool AnotherCopyRuns() const;
     // Runs the elevated copy of this program with these parameters and
     // waits: false when it did not start (the user refused); a child that
     // ends with another code than successCode ends this process with 1.

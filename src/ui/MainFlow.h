@@ -17,8 +17,9 @@ public:
     virtual void ShowUserName(const std::wstring& name) = 0;
     // The one-second timer after which the initial flow runs.
     virtual void StartInitializeTimer() = 0;
-    // Closing, in this order: the window's place, the request in progress,
-    // the scan worker and the cache, the window itself.
+    // Closing, in this order: the window's place, the requests in progress
+    // (the Live Update window's too), the scan worker and the cache, the
+    // window itself.
     virtual void StorePlace() = 0;
     virtual void StopRequest() = 0;
     virtual void StopScanAndSaveCache() = 0;

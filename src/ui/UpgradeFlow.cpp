@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "support/TempInstaller.h"
 #include "support/UpgradeVerification.h"
+#include "ui/LinkAddress.h"
 
 namespace torvik {
 namespace {
@@ -203,7 +204,14 @@ void UpgradeFlow::bInstallClick() {
 }
 
 void UpgradeFlow::LabelManualDownloadClick() {
-    services_.shellExecute(view_.Text(UpgradeText::RemoteUrl), L"", L"");
+    // The shell would run a path or any registered scheme as readily as it
+    // opens a web page, and the text came from the network.
+    const auto address = AddressToOpen(view_.Text(UpgradeText::RemoteUrl));
+    if (!address || !OnUpgradeServiceHost(*address, checkUrl_)) {
+        view_.ShowError(kUpgradeNoManualDownload);
+        return;
+    }
+    services_.shellExecute(*address, L"", L"");
 }
 
 bool UpgradeFlow::CloseQuery() {

@@ -114,6 +114,9 @@ struct UpgradeServices {
 inline constexpr wchar_t kUpgradeOfflineMessage[] =
     L"Your internet connection is set to Work Offline. To connect open \r\nInternet Explorer and "
     L"deselect File>Work Offline.\r\n\r\nProgram will now exit";
+inline constexpr wchar_t kUpgradeNoManualDownload[] =
+    L"The update service named no web address on its own server for the download.\r\n"
+    L"Nothing has been opened.";
 inline constexpr wchar_t kUpgradeCancelQuestion[] =
     L"Are you sure you want to cancel the current download?";
 
@@ -130,7 +133,10 @@ public:
     void Timer1Timer();
     void bDownloadClick();
     void bInstallClick();
-    // The address the manual-download link opens.
+    // The manual-download link: opens the shown download address in the
+    // browser, but only a web address on the upgrade service's own host
+    // (the address checks of every other link the service sends); anything
+    // else is refused with a message.
     void LabelManualDownloadClick();
     // "Close", "Cancel", Esc and the window's own close: true when the
     // window may close now.

@@ -222,6 +222,39 @@ TEST_F(InstallerE2E, WizardInstallsNextRunProposesTheFolderUninstallKeepsSetting
     EXPECT_TRUE(Exists(installIni));
 }
 
+TEST_F(InstallerE2E, EnterInTheFolderBoxInstallsAndTheUninstallLinkShowsTheParametersFolder) {
+    UpdaterProcess run(setup, L"/InstallationPath=\"" + RemoveTrailingBackslash(target) + L"\"");
+    const HWND wizard = WaitForWizard(run.Id());
+    ASSERT_NE(wizard, nullptr);
+    // Enter as the keyboard sends it to the focused folder box.
+    const HWND folder = ::GetDlgItem(wizard, app::kIdWizardFolder);
+    ::PostMessageW(folder, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::PostMessageW(folder, WM_CHAR, L'\r', 0x001C0001);
+    ::PostMessageW(folder, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    const HWND box = WaitForBox(run.Id(), kWizard);
+    ASSERT_NE(box, nullptr) << "Enter pressed \"Install >>\"";
+    EXPECT_EQ(BoxText(box),
+              L"Destination location does not exist.\r\nCreate directory " + target + L"?");
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return ::IsWindow(box) == FALSE; }, 5000));
+    EXPECT_FALSE(Exists(target));
+    EXPECT_EQ(TextOf(folder), RemoveTrailingBackslash(target)) << "Enter went no further";
+
+    // The welcome page's "Uninstall" link: the folder of the parameters (no
+    // installation was recorded: the default one), not the folder box's.
+    wchar_t programFiles[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles);
+    const HWND link = ::GetDlgItem(wizard, app::kIdWizardUninstallLink);
+    ::PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    ::PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+    ASSERT_TRUE(WaitFor([&] { return ControlVisible(wizard, app::kIdWizardUninstall); }, 5000));
+    EXPECT_EQ(TextOf(::GetDlgItem(wizard, app::kIdWizardUninstallFolder)),
+              std::wstring(programFiles) + L"\\Torvik Software\\");
+    wintest::SaveWindowShot(wizard, L"install_wizard_uninstall_link");
+    ClickButton(::GetDlgItem(wizard, app::kIdWizardExit));
+    EXPECT_EQ(run.WaitForExit(), 0u);
+}
+
 TEST_F(InstallerE2E, FolderThatCannotBeMadeShowsTheErrorPageAndNoShortcut) {
     // A file where the folder should go.
     ::CreateDirectoryW(TempFolder(L"Torvik Install Target").c_str(), nullptr);

@@ -1,10 +1,12 @@
 // The self-upgrade against torvik-service on 127.0.0.1:1245
 // ("/local_url2"): the background check finds the higher build that
-// tests/e2e/with-upgrade published, the "Live Update" window offers it, the
-// download lands in the temporary folder with its marker, "Install" starts
-// it with the installation folder and the program ends; the next start
-// removes both. With the service changing the bytes it serves
-// (UpgradeE2ERefused), the download is refused and nothing runs.
+// tests/e2e/with-upgrade published (a copy of updater.exe itself), the
+// "Live Update" window offers it, the download lands in the temporary folder
+// with its marker, "Install" starts it with the installation folder and the
+// program ends; the started build's wizard shows that folder, and the next
+// start removes the download and its marker. With the service changing the
+// bytes it serves (UpgradeE2ERefused), the download is refused and nothing
+// runs.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -16,6 +18,8 @@
 
 #include "UpdaterProcess.h"
 #include "WinTestSupport.h"
+#include "app/InstallWizard.h"
+#include "app/MainWindowIds.h"
 #include "app/UpgradeWindow.h"
 
 namespace torvik::e2e {
@@ -38,8 +42,8 @@ bool Exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A UTF-8 (with byte-order mark) or UTF-16 file's text.
-std::wstring FileText(const std::wstring& path, bool utf16) {
+// A UTF-8 file's text, after its byte-order mark.
+std::wstring FileText(const std::wstring& path) {
     const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -50,9 +54,6 @@ std::wstring FileText(const std::wstring& path, bool utf16) {
     ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
     ::CloseHandle(file);
     bytes.resize(read);
-    if (utf16) {
-        return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-    }
     if (bytes.rfind("\xEF\xBB\xBF", 0) != 0) {
         return L"(no byte-order mark)";
     }
@@ -73,12 +74,35 @@ bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = kTimeoutMs) 
     return done();
 }
 
+constexpr wchar_t kWizardCaption[] = L"Installation Wizard";
+
+// The installation wizard of the downloaded build, once it shows.
+HWND WaitForWizard() {
+    HWND wizard = nullptr;
+    WaitUntil([&] {
+        wizard = ::FindWindowW(nullptr, kWizardCaption);
+        return wizard != nullptr && ::IsWindowVisible(wizard);
+    });
+    return wizard;
+}
+
+// Closes the wizard with "Exit" and waits for its process to end.
+void ExitWizard(HWND wizard) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wizard, &pid);
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    ClickButton(ControlById(wizard, app::kIdWizardExit));
+    if (process != nullptr) {
+        EXPECT_EQ(::WaitForSingleObject(process, kTimeoutMs), WAIT_OBJECT_0);
+        ::CloseHandle(process);
+    }
+}
+
 class UpgradeE2E : public ::testing::Test {
 protected:
     const std::wstring exe = UpdaterExe();
     const std::wstring marker = FolderOf(exe) + L"updater.exe.delete_temp";
     const std::wstring installer = TempFolder() + L"updater_setup.exe";
-    const std::wstring record = installer + L".args";
 
     // The program started with the local service and no check of its own;
     // the background check opens "Live Update" about 5 s later.
@@ -86,7 +110,8 @@ protected:
         EXPECT_TRUE(WriteSettings(exe, kNoAutoCheckNoWarning));
         updater = std::make_unique<UpdaterProcess>(exe, L"/local_url2");
         EXPECT_TRUE(updater->Started());
-        if (updater->WaitForWindow() == nullptr) {
+        mainWindow = updater->WaitForWindow();
+        if (mainWindow == nullptr) {
             return nullptr;
         }
         return WaitForTitled(updater->Id(), app::kUpgradeCaption, kTimeoutMs);
@@ -98,10 +123,10 @@ protected:
     }
 
     std::unique_ptr<UpdaterProcess> updater;
+    HWND mainWindow = nullptr;
 };
 
 TEST_F(UpgradeE2E, TheOfferedBuildIsDownloadedAndInstallHandsOverToIt) {
-    ::DeleteFileW(record.c_str());
     const HWND upgrade = StartAndWaitForOffer();
     ASSERT_NE(upgrade, nullptr) << "the background check opens the window";
     const HWND status = ControlById(upgrade, app::kUpgradeStatus);
@@ -118,13 +143,19 @@ TEST_F(UpgradeE2E, TheOfferedBuildIsDownloadedAndInstallHandsOverToIt) {
               L"Update downloaded, click install to continue.");
     wintest::SaveWindowShot(upgrade, L"e2e_upgrade_install");
     EXPECT_TRUE(Exists(installer)) << "the download lands in the temporary folder";
-    EXPECT_EQ(FileText(marker, false), installer + L"\r\n") << "the marker names it";
+    EXPECT_EQ(FileText(marker), installer + L"\r\n") << "the marker names it";
 
     ClickButton(install);
     EXPECT_EQ(updater->WaitForExit(kTimeoutMs), 0u) << "the program ends after the hand-over";
-    ASSERT_TRUE(WaitUntil([&] { return Exists(record); })) << "the downloaded build ran";
-    ::Sleep(200); // the record is written in one go; let it be closed
-    EXPECT_EQ(FileText(record, true), L"/InstallationPath=\"" + FolderOf(exe) + L"\"");
+    // The new build is a setup file: it shows its wizard with the folder it
+    // read from its command line, which must be this installation's folder
+    // exactly (a backslash before the closing quote once made it end in a
+    // quote, which the wizard refuses).
+    const HWND wizard = WaitForWizard();
+    ASSERT_NE(wizard, nullptr) << "the downloaded build ran";
+    EXPECT_EQ(TextOf(ControlById(wizard, app::kIdWizardFolder)), FolderOf(exe));
+    wintest::SaveWindowShot(wizard, L"e2e_upgrade_handover");
+    ExitWizard(wizard);
 }
 
 TEST_F(UpgradeE2E, TheNextStartDeletesTheInstallerAndItsMarker) {
@@ -135,7 +166,6 @@ TEST_F(UpgradeE2E, TheNextStartDeletesTheInstallerAndItsMarker) {
     ASSERT_NE(updater->WaitForWindow(), nullptr);
     EXPECT_FALSE(Exists(installer));
     EXPECT_FALSE(Exists(marker));
-    ::DeleteFileW(record.c_str());
 }
 
 using UpgradeE2ERefused = UpgradeE2E;
@@ -143,7 +173,6 @@ using UpgradeE2ERefused = UpgradeE2E;
 TEST_F(UpgradeE2ERefused, ATamperedDownloadIsRefusedAndNothingRuns) {
     ::DeleteFileW(installer.c_str());
     ::DeleteFileW(marker.c_str());
-    ::DeleteFileW(record.c_str());
     const HWND upgrade = StartAndWaitForOffer();
     ASSERT_NE(upgrade, nullptr);
     ClickButton(ControlById(upgrade, app::kUpgradeDownload));
@@ -160,8 +189,48 @@ TEST_F(UpgradeE2ERefused, ATamperedDownloadIsRefusedAndNothingRuns) {
     EXPECT_FALSE(Exists(installer)) << "nothing is kept";
     EXPECT_FALSE(Exists(marker));
     ::Sleep(1000);
-    EXPECT_FALSE(Exists(record)) << "nothing ran";
+    EXPECT_EQ(::FindWindowW(nullptr, kWizardCaption), nullptr) << "nothing ran";
     EXPECT_EQ(updater->WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "the program goes on";
+}
+
+TEST_F(UpgradeE2ERefused, CheckingAgainWhileTheWindowsMessageIsOpenKeepsTheWindow) {
+    const HWND upgrade = StartAndWaitForOffer();
+    ASSERT_NE(upgrade, nullptr);
+    ClickButton(ControlById(upgrade, app::kUpgradeDownload));
+    const HWND box = WaitForBox(updater->Id(), L"", kTimeoutMs);
+    ASSERT_NE(box, nullptr) << "the refusal is shown";
+    // "Check for Updates..." while the refusal's box runs below the window's
+    // download handler: sent, so it has been handled when the call returns.
+    DWORD_PTR result = 0;
+    ASSERT_NE(::SendMessageTimeoutW(mainWindow, WM_COMMAND,
+                                    MAKEWPARAM(app::kMenuCheckForUpdates, 0), 0, SMTO_NORMAL,
+                                    kTimeoutMs, &result),
+              0);
+    EXPECT_TRUE(::IsWindow(upgrade)) << "the window under its own running code stays";
+    EXPECT_TRUE(::IsWindow(box)) << "its message still waits for an answer";
+    PressOk(box);
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindow(box) == FALSE; }));
+    EXPECT_TRUE(::IsWindow(upgrade));
+    EXPECT_EQ(updater->WaitForExit(1000), static_cast<DWORD>(STILL_ACTIVE))
+        << "the program goes on";
+}
+
+// The service holds every build back for 30 s (tests/e2e/with-upgrade).
+using UpgradeE2ESlowDownload = UpgradeE2E;
+
+TEST_F(UpgradeE2ESlowDownload, ClosingTheMainWindowEndsTheDownloadAndTheProgram) {
+    const HWND upgrade = StartAndWaitForOffer();
+    ASSERT_NE(upgrade, nullptr);
+    ClickButton(ControlById(upgrade, app::kUpgradeDownload));
+    ASSERT_TRUE(WaitUntil([&] {
+        return ::IsWindowVisible(ControlById(upgrade, app::kUpgradeCancelDownload)) != FALSE;
+    })) << "the download runs";
+    ::PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+    EXPECT_EQ(updater->WaitForExit(10000), 0u)
+        << "the program ends with its windows, not when the download would end";
+    // A new start is not turned away by a copy that lingers.
+    updater = std::make_unique<UpdaterProcess>(exe, L"/local_url2");
+    EXPECT_NE(updater->WaitForWindow(), nullptr);
 }
 
 } // namespace

@@ -172,8 +172,10 @@ TEST_F(UpgradeFlowTest, DownloadSavesTheVerifiedBuildWithItsMarkerAndInstallHand
     flow->bInstallClick();
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].file, saved);
+    // The folder's backslash doubled before the closing quote, so that the
+    // new build reads the folder, not a folder ending in a quote.
     EXPECT_EQ(started[0].parameters,
-              L"/InstallationPath=\"C:\\Program Files (x86)\\Torvik Software\\\"");
+              L"/InstallationPath=\"C:\\Program Files (x86)\\Torvik Software\\\\\"");
     EXPECT_EQ(started[0].folder, kTemp);
     EXPECT_EQ(exits, 1);
 }
@@ -229,6 +231,48 @@ TEST_F(UpgradeFlowTest, OffersWithoutDigestOrFromAnotherHostAreNotDownloaded) {
         EXPECT_EQ(view.page, UpgradePage::Status) << c.what;
         EXPECT_EQ(http.gets, 0) << c.what;
         EXPECT_TRUE(fs.FindFiles(kTemp, L"*").empty()) << c.what;
+    }
+}
+
+TEST_F(UpgradeFlowTest, TheManualDownloadLinkOpensOnlyAWebAddressOfTheService) {
+    const std::wstring service = L"127.0.0.1:" + std::to_wstring(running->Port());
+    const struct {
+        std::wstring url;    // the reply's "[url]"
+        std::wstring opened; // empty: refused
+    } cases[] = {
+        {L"http://" + service + L"/builds/updater_setup.exe",
+         L"http://" + service + L"/builds/updater_setup.exe"},
+        {L"HTTPS://127.0.0.1/builds/updater_setup.exe",
+         L"HTTPS://127.0.0.1/builds/updater_setup.exe"},
+        {service + L"/builds/updater_setup.exe",
+         L"http://" + service + L"/builds/updater_setup.exe"},
+        {L"http://updates.example.net/updater_setup.exe", L""},
+        {L"http://127.0.0.1.example.net/updater_setup.exe", L""},
+        {L"http://user@127.0.0.1/updater_setup.exe", L""},
+        {L"file:///C:/Windows/System32/calc.exe", L""},
+        {L"C:\\Windows\\System32\\calc.exe", L""},
+        {L"\\\\127.0.0.1\\share\\updater_setup.exe", L""},
+        {L"javascript:alert(1)", L""},
+        {L"http://127.0.0.1/a\" /x", L""},
+    };
+    for (const auto& c : cases) {
+        view = FakeUpgradeView{};
+        started.clear();
+        const std::wstring reply =
+            L"[latest version]\r\n2.1.0 build:346\r\n[size]\r\n3000\r\n[url]\r\n" + c.url;
+        auto flow = Flow(L"2.1.0 build:345", reply);
+        flow->FormCreate();
+        ASSERT_EQ(view.Text(UpgradeText::RemoteUrl), c.url);
+        flow->LabelManualDownloadClick();
+        if (c.opened.empty()) {
+            EXPECT_TRUE(started.empty()) << c.url;
+            EXPECT_EQ(view.errors, std::vector<std::wstring>{kUpgradeNoManualDownload}) << c.url;
+        } else {
+            ASSERT_EQ(started.size(), 1u) << c.url;
+            EXPECT_EQ(started[0].file, c.opened);
+            EXPECT_EQ(started[0].parameters, L"");
+            EXPECT_TRUE(view.errors.empty()) << c.url;
+        }
     }
 }
 

@@ -130,19 +130,23 @@ uint32_t Win32Processes::StartCommandLine(const std::wstring& commandLine, ShowM
     return started.dwThreadId;
 }
 
-std::vector<std::wstring> Win32Processes::RunningProcessNames() const {
-    std::vector<std::wstring> names;
+uint32_t Win32Processes::ProcessId() const {
+    return ::GetCurrentProcessId();
+}
+
+std::vector<RunningProcess> Win32Processes::RunningProcesses() const {
+    std::vector<RunningProcess> running;
     UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) {
-        return names;
+        return running;
     }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
          more = ::Process32NextW(snapshot.get(), &entry)) {
-        names.emplace_back(entry.szExeFile);
+        running.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
     }
-    return names;
+    return running;
 }
 
 void Win32Processes::ExitProcess(unsigned code) {

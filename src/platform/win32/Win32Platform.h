@@ -24,7 +24,8 @@ public:
                        const std::wstring& folder) override;
     uint32_t StartCommandLine(const std::wstring& commandLine, ShowMode show,
                               bool newConsole) override;
-    std::vector<std::wstring> RunningProcessNames() const override;
+    uint32_t ProcessId() const override;
+    std::vector<RunningProcess> RunningProcesses() const override;
     [[noreturn]] void ExitProcess(unsigned code) override;
 };
 

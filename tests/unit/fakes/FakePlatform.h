@@ -60,7 +60,17 @@ public:
     };
     std::vector<CommandStart> commandStarts;
     std::set<std::wstring> failingStarts;
-    std::vector<std::wstring> runningNames{L"updater.exe"};
+    // The running processes; this one has the id processId.
+    uint32_t processId = 100;
+    std::vector<RunningProcess> running{{100, 1, L"updater.exe"}};
+    // The running processes by name: the first is this one, the others
+    // were started by a process that is not running.
+    void SetRunning(const std::vector<std::wstring>& names) {
+        running.clear();
+        for (size_t i = 0; i < names.size(); ++i) {
+            running.push_back({i == 0 ? processId : 200 + static_cast<uint32_t>(i), 1, names[i]});
+        }
+    }
 
     std::wstring ExecutablePath() const override { return exePath; }
     bool IsElevated() const override { return elevated; }
@@ -88,7 +98,8 @@ public:
         commandStarts.push_back({commandLine, show, newConsole});
         return 1000 + static_cast<uint32_t>(commandStarts.size());
     }
-    std::vector<std::wstring> RunningProcessNames() const override { return runningNames; }
+    uint32_t ProcessId() const override { return processId; }
+    std::vector<RunningProcess> RunningProcesses() const override { return running; }
     [[noreturn]] void ExitProcess(unsigned code) override { throw ProcessExited{code}; }
 };
 

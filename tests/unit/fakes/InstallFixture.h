@@ -37,7 +37,7 @@ struct InstallFixture : AppFixture {
         shell.folders[Csidl::DesktopDirectory] = L"C:\\users\\joe\\Desktop";
         RunFrom(exe, std::move(args));
         fs.AddFile(exe, "MZ build 2");
-        processes.runningNames = {ExtractFileName(exe)};
+        processes.SetRunning({ExtractFileName(exe)});
         params = SetInstallationParameters(Folders(), kPfFolder, L"updater.exe", L"Torvik Updater",
                                            L"Torvik Software");
         icons = std::make_unique<ShortcutIcons>(Folders(), links);

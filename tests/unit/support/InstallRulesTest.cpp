@@ -113,21 +113,50 @@ TEST(InstallRules, CommandLineSetsTheBoxes) {
             .roaming);
 }
 
-TEST(InstallRules, OtherInstancesLeaveThisProcessOut) {
+TEST(InstallRules, OtherInstancesLeaveThisProcessAndItsWaitingParentsOut) {
     struct Case {
-        std::vector<std::wstring> running;
+        const char* what;
+        std::vector<RunningProcess> running; // this process has id 10
         const wchar_t* own;
         bool more;
     };
+    const wchar_t* const kTools = L"C:\\Tools\\X\\updater.exe";
+    const wchar_t* const kSetup = L"C:\\D\\updater_setup.exe";
     const Case cases[] = {
-        {{L"explorer.exe", L"updater.exe"}, L"C:\\Tools\\X\\updater.exe", false},
-        {{L"updater.exe", L"UPDATER.EXE"}, L"C:\\Tools\\X\\updater.exe", true},
-        {{L"updater_setup.exe", L"updater.exe"}, L"C:\\D\\updater_setup.exe", true},
-        {{L"updater_setup.exe"}, L"C:\\D\\updater_setup.exe", false},
-        {{L"updater_setup.exe", L"updater_setup.exe"}, L"C:\\D\\updater_setup.exe", false},
+        {"alone", {{4, 0, L"explorer.exe"}, {10, 4, L"updater.exe"}}, kTools, false},
+        {"another copy", {{10, 4, L"updater.exe"}, {11, 4, L"UPDATER.EXE"}}, kTools, true},
+        {"another copy listed first",
+         {{11, 4, L"updater.exe"}, {10, 4, L"updater.exe"}},
+         kTools,
+         true},
+        {"the program beside its setup file",
+         {{10, 4, L"updater_setup.exe"}, {11, 4, L"updater.exe"}},
+         kSetup,
+         true},
+        {"two setup files",
+         {{10, 4, L"updater_setup.exe"}, {11, 4, L"updater_setup.exe"}},
+         kSetup,
+         false},
+        // An elevated child and the wizard that waits for it, one executable.
+        {"the waiting parent", {{9, 4, L"updater.exe"}, {10, 9, L"updater.exe"}}, kTools, false},
+        {"its parent in turn",
+         {{8, 4, L"updater.exe"}, {9, 8, L"updater.exe"}, {10, 9, L"updater.exe"}},
+         kTools,
+         false},
+        {"the waiting parent beside another copy",
+         {{7, 4, L"updater.exe"}, {9, 4, L"updater.exe"}, {10, 9, L"updater.exe"}},
+         kTools,
+         true},
+        // The program that handed over to its downloaded setup file runs on.
+        {"a parent of another name",
+         {{9, 4, L"updater.exe"}, {10, 9, L"updater_setup.exe"}},
+         kSetup,
+         true},
+        {"a loop of reused ids", {{9, 10, L"updater.exe"}, {10, 9, L"updater.exe"}}, kTools, false},
+        {"this process unlisted", {{9, 4, L"updater.exe"}}, kTools, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MoreInstancesRunning(c.running, c.own, L"updater.exe"), c.more) << c.own;
+        EXPECT_EQ(MoreInstancesRunning(c.running, 10, c.own, L"updater.exe"), c.more) << c.what;
     }
 }
 

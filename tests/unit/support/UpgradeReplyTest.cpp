@@ -98,8 +98,10 @@ TEST(UpgradeReply, FileNameFromUrl) {
 }
 
 TEST(UpgradeReply, InstallationPathParameterQuotesTheFolder) {
+    // The folder's closing backslash is doubled: a single one would escape
+    // the closing quote for the new build's command-line reading.
     EXPECT_EQ(InstallationPathParameter(L"C:\\Program Files (x86)\\Torvik Software\\"),
-              L"/InstallationPath=\"C:\\Program Files (x86)\\Torvik Software\\\"");
+              L"/InstallationPath=\"C:\\Program Files (x86)\\Torvik Software\\\\\"");
 }
 
 } // namespace

@@ -29,7 +29,7 @@ struct FlowFixture : InstallFixture {
                 Folders(), *actions, *shellOps,
                 [this](const std::wstring& exeName) { presets.push_back(exeName); }},
             params, view);
-        view.folderText = params.InstallationPath;
+        flow->OnCreate();
     }
     // Runs a button's action; the exit code when it ended the process.
     template <typename Action> std::optional<unsigned> Exits(Action action) {
@@ -41,6 +41,20 @@ struct FlowFixture : InstallFixture {
         return std::nullopt;
     }
 };
+
+TEST(InstallFlow, BothFolderBoxesStartWithTheInstallationPathTheUninstallLinkShowsIt) {
+    FlowFixture f(kSetup, {L"/InstallationPath=C:\\Tools\\X"});
+    EXPECT_EQ(f.view.folderText, InstallFixture::kPfFolder);
+    EXPECT_EQ(f.view.uninstallFolderText, InstallFixture::kPfFolder);
+    f.flow->OnShow(false);
+    EXPECT_EQ(f.view.folderText, L"C:\\Tools\\X");
+    EXPECT_EQ(f.view.uninstallFolderText, InstallFixture::kPfFolder);
+    // The link shows the parameters' folder, not the folder box's text.
+    f.view.folderText = L"C:\\Tools\\Typed";
+    f.view.uninstallFolderText = L"";
+    f.flow->bUninstall2Click();
+    EXPECT_EQ(f.view.uninstallFolderText, InstallFixture::kPfFolder);
+}
 
 TEST(InstallFlow, SilentInstallationIntoAFolderOutsideProgramFiles) {
     FlowFixture f(kSetup, {L"/ForceInstall", L"/AutoStart", L"/AutoExit",
@@ -106,7 +120,7 @@ TEST(InstallFlow, RefusalsChangeNothing) {
     };
     for (const auto& c : cases) {
         FlowFixture f;
-        f.processes.runningNames = c.running;
+        f.processes.SetRunning(c.running);
         f.flow->OnShow(false);
         f.view.folderText = c.folder;
         f.flow->bInstallClick();
@@ -182,6 +196,26 @@ TEST(InstallFlow, ElevatedChildWithoutRightsStops) {
     EXPECT_TRUE(f.fs.FileExists(L"C:\\Program Files (x86)\\Torvik Software\\updater.exe"));
 }
 
+TEST(InstallFlow, ElevatedChildOfTheSameFileIsNotTurnedAwayByItsWaitingParent) {
+    // The program run as updater.exe from the desktop asked for rights to
+    // install into Program Files; its child runs the same file.
+    const std::wstring exe = L"C:\\users\\joe\\Desktop\\updater.exe";
+    FlowFixture f(exe, {L"/ForceInstall", L"/AutoStart", L"/AutoExit",
+                        L"/InstallationPath=C:\\Program Files (x86)\\Torvik Software"});
+    f.processes.elevated = true;
+    f.processes.running = {{4, 0, L"explorer.exe"},
+                           {9, 4, L"updater.exe"},
+                           {f.processes.processId, 9, L"updater.exe"}};
+    EXPECT_EQ(f.flow->OnShow(false), InstallFlow::AutoAction::Install);
+    EXPECT_EQ(f.Exits([&] { f.flow->bInstallClick(); }), kExitInstalled);
+    EXPECT_TRUE(f.dialogs.messages.empty());
+    EXPECT_EQ(f.fs.Content(L"C:\\Program Files (x86)\\Torvik Software\\updater.exe"), "MZ build 2");
+    // A copy that some other process started still counts.
+    f.processes.running.push_back({12, 4, L"updater.exe"});
+    f.flow->bInstallClick();
+    EXPECT_EQ(f.dialogs.messages, std::vector<std::wstring>{kMsgRunningInstall});
+}
+
 TEST(InstallFlow, UninstallFromTheStartMenuEntry) {
     const std::wstring installed = L"C:\\Tools\\X\\updater.exe";
     FlowFixture f(installed, {L"uninstall"});
@@ -207,7 +241,7 @@ TEST(InstallFlow, UninstallFromTheStartMenuEntry) {
 
 TEST(InstallFlow, UninstallRefusedWhileAnotherCopyRuns) {
     FlowFixture f(L"C:\\Tools\\X\\updater.exe", {L"uninstall"});
-    f.processes.runningNames = {L"updater.exe", L"updater.exe"};
+    f.processes.SetRunning({L"updater.exe", L"updater.exe"});
     f.flow->OnShow(true);
     f.flow->bUninstallClick();
     EXPECT_EQ(f.dialogs.messages, std::vector<std::wstring>{kMsgRunningUninstall});

@@ -1,6 +1,7 @@
 // The "Live Update" window with a reply held before (no request): the
-// notes' box and the window grow for long notes, what Esc does, and the
-// offline refusal that leaves no window.
+// notes' box and the window grow for long notes, what Esc does, the
+// offline refusal that leaves no window, and that the window's code counts
+// as running while a message box of it is open.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,27 @@ TEST_F(UpgradeWindowTest, OfflineLeavesNoWindowAndSaysWhy) {
     EXPECT_FALSE(window->Exists());
     EXPECT_EQ(errors, (std::vector<std::wstring>{kUpgradeOfflineMessage}));
     EXPECT_EQ(window->Flow().ErrorCode(), 1);
+}
+
+TEST_F(UpgradeWindowTest, ItsCodeRunsWhileAMessageBoxOfItIsOpen) {
+    // A box of the check in Create, and one of a click (the offer carries
+    // no digest, so the download is refused).
+    for (const bool online : {false, true}) {
+        http.online = online;
+        auto window = Make(Reply(1));
+        std::vector<bool> runningInBox;
+        window->showError = [&](HWND, const std::wstring&) {
+            runningInBox.push_back(window->Running());
+        };
+        window->Create(nullptr);
+        if (online) {
+            ASSERT_TRUE(window->Exists());
+            EXPECT_FALSE(window->Running());
+            ::SendMessageW(wintest::FindById(window->Handle(), kUpgradeDownload), BM_CLICK, 0, 0);
+        }
+        EXPECT_EQ(runningInBox, std::vector<bool>{true}) << online;
+        EXPECT_FALSE(window->Running()) << online;
+    }
 }
 
 } // namespace

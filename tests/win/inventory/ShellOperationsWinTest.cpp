@@ -131,11 +131,33 @@ TEST_F(ShellOperationsWinTest, ElevatedStartReportsTheExitCode) {
     EXPECT_EQ(ops.LastExitCode(), 0u);
 }
 
-TEST_F(ShellOperationsWinTest, RunningProcessesIncludeThisOne) {
-    const auto names = processes.RunningProcessNames();
-    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::wstring& name) {
-        return SameTextAscii(name, L"win_tests.exe");
-    }));
+TEST_F(ShellOperationsWinTest, RunningProcessesIncludeThisOneAndWhoStartedEach) {
+    EXPECT_EQ(processes.ProcessId(), ::GetCurrentProcessId());
+    const auto self = processes.RunningProcesses();
+    const auto own = std::find_if(self.begin(), self.end(), [&](const RunningProcess& p) {
+        return p.id == processes.ProcessId();
+    });
+    ASSERT_NE(own, self.end());
+    EXPECT_TRUE(SameTextAscii(own->name, L"win_tests.exe")) << own->name;
+    // A child started here (held suspended, so that it stays) names this
+    // process as its parent.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    std::wstring line = L"\"" + wintest::BesideTestExe(L"mutex_probe.exe") + L"\"";
+    ASSERT_TRUE(::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                                 nullptr, nullptr, &startup, &child));
+    const auto running = processes.RunningProcesses();
+    const auto found = std::find_if(running.begin(), running.end(), [&](const RunningProcess& p) {
+        return p.id == child.dwProcessId;
+    });
+    ASSERT_NE(found, running.end());
+    EXPECT_EQ(found->parentId, processes.ProcessId());
+    EXPECT_TRUE(SameTextAscii(found->name, L"mutex_probe.exe")) << found->name;
+    ::TerminateProcess(child.hProcess, 0);
+    ::WaitForSingleObject(child.hProcess, 5000);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
 }
 
 TEST_F(ShellOperationsWinTest, StartMenuShortcutsResolveAndGoWithTheirFolder) {

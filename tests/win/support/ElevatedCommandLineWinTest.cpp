@@ -5,6 +5,7 @@
 
 #include "inventory/CommandLine.h"
 #include "support/InstallRules.h"
+#include "support/UpgradeReply.h"
 
 namespace torvik {
 namespace {
@@ -48,6 +49,28 @@ TEST(ElevatedCommandLine, ChildReadsTheFolderTextExactlyAndEverySwitch) {
         EXPECT_TRUE(uninstall.IsParam(L"Uninstall"));
         EXPECT_FALSE(uninstall.IsParam(L"uninstall")) << "the Start Menu's word is another";
         EXPECT_EQ(uninstall.GetParam(L"RemoveSettings"), L"1") << folder;
+    }
+}
+
+TEST(ElevatedCommandLine, AQuotedArgumentIsReadBackUnchanged) {
+    const wchar_t* texts[] = {
+        L"",           L"a b",    L"C:\\X\\", L"C:\\X\\\\", L"\\\\server\\share\\",
+        L"say \"hi\"", L"a\\\"b", L"\\\"",    L"tab\there",
+    };
+    for (const wchar_t* text : texts) {
+        const CommandLine args = ChildArguments(QuotedArgument(text) + L" /next");
+        ASSERT_EQ(args.Args().size(), 2u) << text;
+        EXPECT_EQ(args.Args()[0], text);
+        EXPECT_EQ(args.Args()[1], L"/next") << text;
+    }
+}
+
+TEST(ElevatedCommandLine, ADownloadedBuildReadsTheInstallationFolder) {
+    for (const wchar_t* folder :
+         {L"C:\\Program Files (x86)\\Torvik Software\\", L"Z:\\a b\\T & Co\\"}) {
+        const CommandLine args = ChildArguments(InstallationPathParameter(folder));
+        ASSERT_EQ(args.Args().size(), 1u) << folder;
+        EXPECT_EQ(args.GetParam(L"InstallationPath"), folder);
     }
 }
 
