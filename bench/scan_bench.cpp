@@ -6,6 +6,10 @@
 //  - the tight floor, what any scan must do at least: list the same folders,
 //    read each shortcut file, and read each executable's version resource
 //    (the headers and resource bytes the version API reads);
+//  - the warm floor, what a rescan must do at least when the cached library
+//    knows every executable: list the folders, read each shortcut file, and
+//    read one directory entry per executable (its size and date tell
+//    whether the library's row still holds);
 //  - the full-read floor of earlier runs: list the folders and read every
 //    byte of every shortcut and executable.
 //
@@ -161,6 +165,27 @@ size_t TightFloor(const win32::Win32FileSystem& fs, const Profile& p) {
     return bytes;
 }
 
+struct WarmRead {
+    size_t shortcutBytes = 0;
+    size_t entries = 0; // executables whose directory entry was found
+};
+
+// The warm floor: the listing, every shortcut's bytes and one directory
+// entry per executable.
+WarmRead WarmFloor(const win32::Win32FileSystem& fs, const Profile& p) {
+    WarmRead read;
+    ListShortcuts(fs, p, [&](const std::wstring& file) {
+        if (const auto data = fs.ReadFile(file)) {
+            read.shortcutBytes += data->size();
+        }
+    });
+    for (const auto& exe : p.exes) {
+        const auto entry = fs.FindEntry(exe);
+        read.entries += entry && !entry->IsDirectory() && entry->size != 0;
+    }
+    return read;
+}
+
 // The full-read floor: the listing and every byte of every file.
 size_t FullReadFloor(const win32::Win32FileSystem& fs, const Profile& p) {
     size_t bytes = 0;
@@ -199,8 +224,19 @@ double Seconds(Clock::duration d) {
 }
 
 struct Round {
-    double floor, fullFloor, cold, warm;
+    double floor, warmFloor, fullFloor, cold, warm;
 };
+
+// The median of one ratio over the rounds, so that one noisy round does not
+// decide.
+double MedianRatio(const std::vector<Round>& rounds, double Round::*part, double Round::*floor) {
+    std::vector<double> ratios;
+    for (const auto& r : rounds) {
+        ratios.push_back(r.*part / (r.*floor));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
 
 } // namespace
 
@@ -242,6 +278,14 @@ int wmain(int argc, wchar_t** argv) {
         const size_t bytes = TightFloor(fs, profile);
         r.floor = Seconds(Clock::now() - start);
         start = Clock::now();
+        const WarmRead warmRead = WarmFloor(fs, profile);
+        r.warmFloor = Seconds(Clock::now() - start);
+        if (warmRead.entries != profile.exes.size()) {
+            std::fprintf(stderr, "the warm floor found %zu of %zu executables\n", warmRead.entries,
+                         profile.exes.size());
+            ok = false;
+        }
+        start = Clock::now();
         const size_t fullBytes = FullReadFloor(fs, profile);
         r.fullFloor = Seconds(Clock::now() - start);
 
@@ -269,25 +313,25 @@ int wmain(int argc, wchar_t** argv) {
             pipeline.SaveCacheAtClose();
             AppClosing = false;
         }
-        std::printf(
-            "round %d: tight floor %.1f ms (%zu bytes), full-read floor %.1f ms (%zu bytes), "
-            "cold %.1f ms, warm %.1f ms\n",
-            round + 1, r.floor * 1000, bytes, r.fullFloor * 1000, fullBytes, r.cold * 1000,
-            r.warm * 1000);
+        std::printf("round %d: tight floor %.1f ms (%zu bytes), warm floor %.1f ms (%zu bytes, "
+                    "%zu entries), full-read floor %.1f ms (%zu bytes), cold %.1f ms, warm "
+                    "%.1f ms\n",
+                    round + 1, r.floor * 1000, bytes, r.warmFloor * 1000, warmRead.shortcutBytes,
+                    warmRead.entries, r.fullFloor * 1000, fullBytes, r.cold * 1000, r.warm * 1000);
         rounds.push_back(r);
     }
     std::filesystem::remove_all(profile.root);
     if (!ok) {
         return 1;
     }
-    // The median round by floor time, so that one noisy round does not decide.
-    std::sort(rounds.begin(), rounds.end(),
-              [](const Round& a, const Round& b) { return a.floor < b.floor; });
-    const Round& m = rounds[rounds.size() / 2];
-    std::printf("median round: cold scan %.2fx, warm rescan %.2fx the tight floor "
-                "(goals: cold within 3x, warm within 1.5x)\n",
-                m.cold / m.floor, m.warm / m.floor);
-    std::printf("              cold scan %.2fx, warm rescan %.2fx the full-read floor\n",
-                m.cold / m.fullFloor, m.warm / m.fullFloor);
+    std::printf("medians: cold scan %.2fx the tight floor (goal: within 3x)\n",
+                MedianRatio(rounds, &Round::cold, &Round::floor));
+    std::printf("         warm rescan %.2fx the warm floor (goal: within 1.5x)\n",
+                MedianRatio(rounds, &Round::warm, &Round::warmFloor));
+    std::printf("         warm rescan %.2fx the tight floor; cold scan %.2fx, warm rescan "
+                "%.2fx the full-read floor\n",
+                MedianRatio(rounds, &Round::warm, &Round::floor),
+                MedianRatio(rounds, &Round::cold, &Round::fullFloor),
+                MedianRatio(rounds, &Round::warm, &Round::fullFloor));
     return 0;
 }
