@@ -148,6 +148,8 @@ void ListViewEx::ApplyColumns(const std::vector<ColumnSpec>& columns,
             rows.push_back(std::move(texts));
         }
     }
+    applyingColumns_ = true;
+    const ScopeExit applied([this] { applyingColumns_ = false; });
     ::SendMessageW(hwnd, WM_SETREDRAW, FALSE, 0);
     const ScopeExit redraw([hwnd] {
         ::SendMessageW(hwnd, WM_SETREDRAW, TRUE, 0);
@@ -194,6 +196,14 @@ void ListViewEx::ApplyColumns(const std::vector<ColumnSpec>& columns,
             }
         }
     }
+}
+
+void ListViewEx::DescribeShownWidths() {
+    // During a drag the order is the header's alone until the drag ends.
+    if (applyingColumns_ || dragging_ || columns_.empty()) {
+        return;
+    }
+    columsCurrent = DescribeColumns(ColumnsInDisplayOrder());
 }
 
 void ListViewEx::FinishDragging() {
@@ -747,6 +757,14 @@ LRESULT ListViewEx::HandleHeaderNotification(UINT code, WPARAM wParam, LPARAM lP
     case HDN_BEGINTRACKA:
         resizing_ = result == 0;
         break;
+    case HDN_ITEMCHANGEDW:
+    case HDN_ITEMCHANGEDA: {
+        const auto& change = *reinterpret_cast<const NMHEADERW*>(lParam);
+        if (change.pitem != nullptr && (change.pitem->mask & HDI_WIDTH) != 0) {
+            DescribeShownWidths();
+        }
+        break;
+    }
     case NM_CUSTOMDRAW:
         if (IsOwnerDrawn()) {
             // Owner-drawn cells follow a column's width while it changes.
@@ -769,6 +787,7 @@ void ListViewEx::HeaderLostCapture() {
         return;
     }
     resizing_ = false;
+    DescribeShownWidths();
     if (onResizingFinished) {
         onResizingFinished();
     }

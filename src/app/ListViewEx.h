@@ -162,6 +162,10 @@ private:
     LRESULT HandleHeaderNotification(UINT code, WPARAM wParam, LPARAM lParam);
     void HeaderLostCapture();
     void FinishDragging();
+    // A column's width changed (the user sized it, a double click fitted it,
+    // the settings restored it): the description follows, so that a later
+    // drag keeps that width.
+    void DescribeShownWidths();
     void ApplyColumns(const std::vector<ColumnSpec>& columns, const std::vector<int>& sources);
     std::vector<int> ColumnOrder() const;
     void SelectRow(int row, bool quiet);
@@ -176,6 +180,7 @@ private:
     std::vector<ColumnSpec> columns_; // in the control's column order
     bool dragging_ = false;
     bool resizing_ = false;
+    bool applyingColumns_ = false; // the header reports its rebuild's changes
     bool quietSelection_ = false;
     int lastTop_ = -1;
     int savedSelection2_ = -1;

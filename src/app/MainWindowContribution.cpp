@@ -37,7 +37,8 @@ void MainWindow::CreateContribution() {
                              [this](const std::wstring& newName) {
                                  loginPanel_.SetText(LoginPanel::Box::NewName, newName);
                                  return account_->bRegister_UsernameClick();
-                             }},
+                             },
+                             [this] { lateSelect_->ShowAgain(); }},
         *this);
     customSearchFlow_ = std::make_unique<CustomProgramSearch>(
         CustomSearchServices{services_.dialogs, services_.fs, inventory_->Versions, service},

@@ -108,6 +108,9 @@ void ContributionFlow::bCommunity_PostNoteClick() {
     if (PostNoteAccepted(*reply)) {
         services_.dialogs.ShowMessage(L"Thank you!");
         bCommunity_CloseClick();
+        if (services_.noteAccepted) {
+            services_.noteAccepted();
+        }
     } else {
         services_.dialogs.ShowMessage(L"An error occurred. Please try again alter");
     }

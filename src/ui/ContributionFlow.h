@@ -52,6 +52,9 @@ struct ContributionServices {
     // and runs that change, which shows its own messages; true when the
     // service took the new name.
     std::function<bool(const std::wstring& newName)> changeUserName;
+    // The service took a note: the details area fetches the shown program
+    // again, so that the note shows under it.
+    std::function<void()> noteAccepted;
 };
 
 // Contributions (a comment with tags, a product and download address) and

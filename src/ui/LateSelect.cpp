@@ -29,10 +29,14 @@ void LateSelect::ShowSelected() {
     // The page now shows this program's placeholders: the program shown
     // before is no longer on screen, and selecting it again must fetch it.
     shown_ = {};
-    if (details_.LastProcessed() == program) {
-        details_.ApplyProgramDetails();
+    if (details_.ApplyProgramDetails(program)) {
         shown_ = program;
     }
+}
+
+void LateSelect::ShowAgain() {
+    details_.FetchAgain();
+    shown_ = {};
 }
 
 } // namespace torvik

@@ -26,10 +26,13 @@ public:
     // valid during the call only.
     virtual void ShowProgramDetails(const TProgramRecord2& program,
                                     const TProgramRecord* record) = 0;
-    // The program whose details were fetched last.
-    virtual TProgramRecord2 LastProcessed() const = 0;
-    // Shows what was fetched last.
-    virtual void ApplyProgramDetails() = 0;
+    // Shows the details fetched last when they are the program's (and, after
+    // FetchAgain, from that later fetch); false, showing nothing, otherwise.
+    // The check and the showing read one fetch, so another program's fetch
+    // ending meanwhile never puts its details under this one.
+    virtual bool ApplyProgramDetails(const TProgramRecord2& program) = 0;
+    // Fetches the program shown now once more (its notes have changed).
+    virtual void FetchAgain() = 0;
 };
 
 // The selection reaches the details area through a short timer instead of
@@ -52,6 +55,9 @@ public:
     // and, once the area has fetched it, shows it. The timer runs again
     // after every tick, also after a failed one.
     void Tick();
+    // The shown program's details have changed at the service: they are
+    // fetched again and shown once they come.
+    void ShowAgain();
 
     const TProgramRecord2& SelectedProgram() const { return selected_; }
     const TProgramRecord2& ShownProgram() const { return shown_; }

@@ -5,17 +5,16 @@ namespace torvik {
 void ListSortState::Click(int column) {
     previous_ = order_.SortColumn;
     order_.SortColumn = column;
-    if (previous_ == column) {
-        order_.SortDescending = !order_.SortDescending;
-        image_ = image_ == 1 ? 0 : 1;
-    } else {
-        order_.SortDescending = false;
-        image_ = column == kSecondImageFirst ? 1 : 0;
-    }
+    order_.SortDescending = previous_ == column && !order_.SortDescending;
 }
 
 int ListSortState::HeaderImage(int column) const {
-    return order_.SortColumn == column ? image_ : kNoImage;
+    // The program list's columns are tagged 0 to 5, so no column starts
+    // with the descending mark: the mark follows the direction.
+    if (order_.SortColumn != column) {
+        return kNoImage;
+    }
+    return order_.SortDescending ? 1 : 0;
 }
 
 } // namespace torvik

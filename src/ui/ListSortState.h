@@ -12,22 +12,19 @@ namespace torvik {
 // previous header.
 class ListSortState {
 public:
-    // A column whose first mark is the second image.
-    static constexpr int kSecondImageFirst = 101;
     static constexpr int kNoImage = -1;
 
     void Click(int column);
 
     const ProgramSortState& Order() const { return order_; }
     std::optional<int> PreviousColumn() const { return previous_; }
-    // The direction mark on a column's header: image 0 or 1, kNoImage for
-    // a column the list is not sorted by.
+    // The direction mark on a column's header: image 0 (ascending) or 1
+    // (descending), kNoImage for a column the list is not sorted by.
     int HeaderImage(int column) const;
 
 private:
     ProgramSortState order_;
     std::optional<int> previous_;
-    int image_ = kNoImage;
 };
 
 } // namespace torvik

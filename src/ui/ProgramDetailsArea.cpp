@@ -20,12 +20,26 @@ void ProgramDetailsArea::ShowProgramDetails(const TProgramRecord2& program,
     view_.ShowDetailsLoading(true);
     view_.ShowDetails(DownloadingDetailsTexts());
     activeServiceUrl_ = address_.serviceUrl();
+    // An earlier fetch of this program may be shown while this one runs.
+    firstCurrentFetch_ = 0;
     thread_.Request({activeServiceUrl_, address_.build, address_.header(), program});
 }
 
-void ProgramDetailsArea::ApplyProgramDetails() {
-    // The program and its reply come from one completed fetch.
+void ProgramDetailsArea::FetchAgain() {
+    if (active_.ProgramName.empty()) {
+        return;
+    }
+    view_.ShowDetailsLoading(true);
+    firstCurrentFetch_ =
+        thread_.Request({activeServiceUrl_, address_.build, address_.header(), active_});
+}
+
+bool ProgramDetailsArea::ApplyProgramDetails(const TProgramRecord2& program) {
+    // The program and its reply come from one completed fetch, read once.
     const ProgramDetailsResult result = thread_.LastProcessed();
+    if (result.program != program || program != active_ || result.number < firstCurrentFetch_) {
+        return false;
+    }
     ProgramDetailsTexts texts =
         ReadProgramDetails(result.reply, address_.programPageBase(activeServiceUrl_));
     if (!result.error.empty()) {
@@ -33,6 +47,7 @@ void ProgramDetailsArea::ApplyProgramDetails() {
     }
     view_.ShowDetails(texts);
     view_.ShowDetailsLoading(false);
+    return true;
 }
 
 } // namespace torvik

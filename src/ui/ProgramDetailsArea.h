@@ -50,8 +50,10 @@ public:
         : view_(view), thread_(thread), address_(std::move(address)) {}
 
     void ShowProgramDetails(const TProgramRecord2& program, const TProgramRecord* record) override;
-    TProgramRecord2 LastProcessed() const override { return thread_.LastProcessed().program; }
-    void ApplyProgramDetails() override;
+    bool ApplyProgramDetails(const TProgramRecord2& program) override;
+    void FetchAgain() override;
+    // The program whose details were fetched last.
+    TProgramRecord2 LastProcessed() const { return thread_.LastProcessed().program; }
 
     const TProgramRecord2& ActiveProgram() const { return active_; }
 
@@ -61,6 +63,8 @@ private:
     ProgramDetailsAddress address_;
     TProgramRecord2 active_;
     std::wstring activeServiceUrl_; // where the active program's details come from
+    // Fetches of the active program numbered below this one are out of date.
+    uint64_t firstCurrentFetch_ = 0;
 };
 
 } // namespace torvik

@@ -26,9 +26,14 @@ TThreadGetProgramDetails::~TThreadGetProgramDetails() {
     thread_.join();
 }
 
-void TThreadGetProgramDetails::Request(ProgramDetailsRequest request) {
-    state_.With([&](State& s) { s.pending = std::move(request); });
+uint64_t TThreadGetProgramDetails::Request(ProgramDetailsRequest request) {
+    const uint64_t number = state_.With([&](State& s) {
+        request.number = ++s.requests;
+        s.pending = std::move(request);
+        return s.requests;
+    });
     changed_.notify_all();
+    return number;
 }
 
 bool TThreadGetProgramDetails::Working(const std::wstring& programName,
@@ -73,7 +78,7 @@ void TThreadGetProgramDetails::Execute() {
 }
 
 ProgramDetailsResult TThreadGetProgramDetails::Fetch(const ProgramDetailsRequest& request) const {
-    ProgramDetailsResult result{request.program, {}, {}};
+    ProgramDetailsResult result{request.program, request.number, {}, {}};
     // Nothing may leave the thread: a failed fetch is a result too, so the
     // page stops waiting for it.
     try {

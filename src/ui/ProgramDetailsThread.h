@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,11 +21,13 @@ struct ProgramDetailsRequest {
     std::wstring build;  // the field "build"
     std::wstring header; // the field "header"
     TProgramRecord2 program;
+    uint64_t number = 0; // given by Request: later requests have higher ones
 };
 
 // The fetch that completed last: the program and its reply, together.
 struct ProgramDetailsResult {
     TProgramRecord2 program;
+    uint64_t number = 0; // its request's; 0 before the first fetch
     std::vector<std::wstring> reply;
     std::wstring error; // why no reply came; empty when one did
 };
@@ -47,8 +50,8 @@ public:
     TThreadGetProgramDetails(const TThreadGetProgramDetails&) = delete;
     TThreadGetProgramDetails& operator=(const TThreadGetProgramDetails&) = delete;
 
-    // Replaces the pending request.
-    void Request(ProgramDetailsRequest request);
+    // Replaces the pending request; returns the number it gave the request.
+    uint64_t Request(ProgramDetailsRequest request);
     // True when the program is pending or being fetched (exact comparison).
     bool Working(const std::wstring& programName, const std::wstring& exeFileName) const;
     // The last completed fetch; an empty program before the first.
@@ -59,6 +62,7 @@ private:
         std::optional<ProgramDetailsRequest> pending;
         std::optional<TProgramRecord2> processing;
         ProgramDetailsResult last;
+        uint64_t requests = 0;
         bool stop = false;
     };
 

@@ -1,6 +1,6 @@
 // The program details against torvik-service: the selection shows what the
-// service knows of the program, a comment posted from the panel shows at the
-// next selection, and approving a reported version is the moderators' alone:
+// service knows of the program, a comment posted from the panel shows at
+// once and at the next selection, and approving a reported version is the moderators' alone:
 // refused to anyone else, and once a moderator approves it the next check of
 // another user reports it.
 #include <gtest/gtest.h>
@@ -46,8 +46,8 @@ bool SelectProgram(HWND window, const std::wstring& name) {
     const HWND list = ControlById(window, app::kIdProgramList);
     for (DWORD waited = 0; waited < kDetailsTimeoutMs; waited += 200) {
         const auto rows = ListViewRows(list, 1);
-        const auto it = std::find_if(rows.begin(), rows.end(),
-                                     [&](const auto& row) { return row[0] == name; });
+        const auto it =
+            std::find_if(rows.begin(), rows.end(), [&](const auto& row) { return row[0] == name; });
         if (it != rows.end()) {
             return SelectListRow(list, static_cast<int>(it - rows.begin()));
         }
@@ -93,7 +93,7 @@ void PressShortcut(HWND window, wchar_t key, bool shift) {
 
 class DetailsE2E : public CheckE2EBase {};
 
-TEST_F(DetailsE2E, TheServicesNotesShowAndAPostedCommentShowsAtTheNextSelection) {
+TEST_F(DetailsE2E, TheServicesNotesShowAndAPostedCommentShowsAtOnce) {
     ASSERT_TRUE(WriteSettings(exe, kUserSettings));
     UpdaterProcess updater(exe, L"/local_url2 /autorun");
     const HWND window = StartCheck(updater);
@@ -128,6 +128,13 @@ TEST_F(DetailsE2E, TheServicesNotesShowAndAPostedCommentShowsAtTheNextSelection)
         ::Sleep(100);
     }
     EXPECT_FALSE(::IsWindowVisible(panel)) << "closed after the thanks";
+    // The posted note shows under the program at once, without selecting it again.
+    const std::wstring posted =
+        WaitForText(ControlById(window, app::kIdDetailsComments), [](const std::wstring& t) {
+            return t.find(L"E2E Alice") != std::wstring::npos;
+        });
+    EXPECT_NE(posted.find(L"Works under Wine\r\nsecond line"), std::wstring::npos) << posted;
+    EXPECT_EQ(TextOf(ControlById(window, app::kIdDetailsProgramName)), L"Torvik E2E App");
 
     // The next selection of the program fetches it again.
     ShowDetails(window, L"Torvik E2E Tool");

@@ -84,7 +84,8 @@ protected:
                 [this](const std::wstring& name) {
                     log.push_back(L"change user name to " + name);
                     return nameChangeSucceeds;
-                }};
+                },
+                [this] { log.push_back(L"details again"); }};
     }
     // The comment page, filled in.
     void Fill(const std::wstring& alias) {
@@ -134,7 +135,8 @@ TEST_F(ContributionFlowTest, WithoutAnAccountTheTrimmedAliasIsSentAndBecomesTheA
     EXPECT_EQ(view.fields[Field::Alias], L"Alice") << "trimmed in place";
     EXPECT_EQ(view.account, L"Alice");
     EXPECT_EQ(view.accountAtTop, L"Alice");
-    EXPECT_THAT(log, ElementsAre(L"wait ", L"post", L"screen", L"wait over", L"account Alice"));
+    EXPECT_THAT(log, ElementsAre(L"wait ", L"post", L"screen", L"wait over", L"account Alice",
+                                 L"details again"));
     EXPECT_THAT(sendEnabledWhilePosting, ElementsAre(false))
         << "a second Send would post the note twice";
     EXPECT_TRUE(view.sendEnabled);
@@ -148,6 +150,7 @@ TEST_F(ContributionFlowTest, OkThanksClosesThePanelAndClearsTheContributionButNo
 
     EXPECT_THAT(dialogs.questions, IsEmpty()) << "the same name asks nothing";
     EXPECT_THAT(dialogs.messages, ElementsAre(L"Thank you!"));
+    EXPECT_EQ(log.back(), L"details again") << "the note shows without another selection";
     EXPECT_FALSE(view.PanelVisible());
     EXPECT_TRUE(view.programListEnabled);
     EXPECT_EQ(view.fields[Field::Alias], L"Alice");
@@ -174,6 +177,7 @@ TEST_F(ContributionFlowTest, AnyAnswerButOkKeepsTheFieldsForAnotherTry) {
             << ::testing::PrintToString(reply);
         EXPECT_TRUE(view.PanelVisible());
         EXPECT_TRUE(FieldsKept());
+        EXPECT_THAT(log, ::testing::Not(::testing::Contains(L"details again")));
         EXPECT_EQ(view.account, L"Alice") << "the alias is the account name all the same";
         EXPECT_TRUE(view.sendEnabled);
         EXPECT_FALSE(view.pleaseWait);
@@ -205,7 +209,7 @@ TEST_F(ContributionFlowTest, OkChangesTheUserNameFirstThenPosts) {
     flow.bCommunity_PostNoteClick();
 
     EXPECT_THAT(log, ElementsAre(L"change user name to Bob", L"wait ", L"post", L"screen",
-                                 L"wait over", L"account Bob"));
+                                 L"wait over", L"account Bob", L"details again"));
     ASSERT_EQ(transport.forms.size(), 1u);
     EXPECT_EQ(FieldsOf(transport.forms[0]), PostedForm(L"Bob"));
     EXPECT_THAT(dialogs.messages, ElementsAre(L"Thank you!"));

@@ -30,11 +30,25 @@ public:
         records.push_back(record);
         pending = program;
     }
-    TProgramRecord2 LastProcessed() const override { return last; }
-    void ApplyProgramDetails() override { applied.push_back(last); }
-    void FinishFetch() { last = pending; }
+    bool ApplyProgramDetails(const TProgramRecord2& program) override {
+        if (last != program || fetchingAgain) {
+            return false;
+        }
+        applied.push_back(last);
+        return true;
+    }
+    void FetchAgain() override {
+        ++fetchedAgain;
+        fetchingAgain = true;
+    }
+    void FinishFetch() {
+        last = pending;
+        fetchingAgain = false;
+    }
 
     const wchar_t* failWith = nullptr;
+    int fetchedAgain = 0;
+    bool fetchingAgain = false;
     std::vector<TProgramRecord2> requested, applied;
     std::vector<const TProgramRecord*> records;
     TProgramRecord2 pending, last;
@@ -137,6 +151,22 @@ TEST_F(LateSelectTest, GoingBackBeforeTheOtherFetchEndsShowsTheFirstAgain) {
     details.FinishFetch();
     select.Tick();
     EXPECT_EQ(select.ShownProgram(), (TProgramRecord2{L"Alpha", L"Alpha.exe"}));
+}
+
+TEST_F(LateSelectTest, ShowAgainShowsTheShownProgramOnceFetchedAgain) {
+    SelectAndShow(L"Alpha", L"Alpha.exe");
+    const TProgramRecord2 alpha{L"Alpha", L"Alpha.exe"};
+    select.ShowAgain();
+    EXPECT_EQ(details.fetchedAgain, 1);
+    EXPECT_EQ(select.ShownProgram(), TProgramRecord2{});
+    select.Tick();
+    EXPECT_EQ(details.applied.size(), 1u) << "the new fetch has not ended";
+    details.FinishFetch();
+    select.Tick();
+    EXPECT_EQ(details.applied, (std::vector<TProgramRecord2>{alpha, alpha}));
+    EXPECT_EQ(select.ShownProgram(), alpha);
+    select.Tick();
+    EXPECT_EQ(details.applied.size(), 2u) << "shown once";
 }
 
 TEST_F(LateSelectTest, AFailedTickIsReportedAndTheTimerRunsOn) {

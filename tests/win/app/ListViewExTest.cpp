@@ -344,6 +344,47 @@ TEST(ListViewEx, DraggedColumnsKeepTheirDescription) {
     EXPECT_THAT(list.GetLVLineAr(4), ElementsAre(L"Program 4", L"1.0.4", L"http://127.0.0.1/p4"));
 }
 
+// The user sizes a column, then drags a header: the sized column keeps its
+// width, and so does one whose width the settings restored.
+TEST(ListViewEx, ASizedColumnKeepsItsWidthThroughALaterDrag) {
+    ListHost host;
+    ASSERT_TRUE(host.Create({}));
+    ListViewEx& list = host.list;
+    host.AddSixtyRows();
+    int finished = 0;
+    list.onDraggingFinished = [&finished] { ++finished; };
+    const auto drag = [&](std::vector<int> order) {
+        const int before = finished;
+        host.SendHeaderNotification(HDN_BEGINDRAG, order[0]);
+        ListView_SetColumnOrderArray(list.Handle(), static_cast<int>(order.size()), order.data());
+        host.SendHeaderNotification(HDN_ENDDRAG, order[0]);
+        return PumpUntil([&] { return finished > before; });
+    };
+
+    // What the header does while the user drags the divider of "Version".
+    host.SendHeaderNotification(HDN_BEGINTRACKW, 1);
+    ListView_SetColumnWidth(list.Handle(), 1, 260);
+    ::SetCapture(list.Header());
+    ::ReleaseCapture();
+    EXPECT_FALSE(list.IsResizing());
+    EXPECT_THAT(list.ColumnDescription(),
+                ElementsAre(L"Program:200:L:0", L"Version:260:L:1", L"URL:150:L:2"));
+
+    ASSERT_TRUE(drag({2, 0, 1}));
+    EXPECT_THAT(list.ColumnDescription(),
+                ElementsAre(L"URL:150:L:2", L"Program:200:L:0", L"Version:260:L:1"));
+    EXPECT_EQ(ListView_GetColumnWidth(list.Handle(), 2), 260) << "Version, now last";
+
+    // A width set without the mouse (as the settings restore one).
+    ListView_SetColumnWidth(list.Handle(), 1, 180);
+    ASSERT_TRUE(drag({0, 2, 1}));
+    EXPECT_THAT(list.ColumnDescription(),
+                ElementsAre(L"URL:150:L:2", L"Version:260:L:1", L"Program:180:L:0"));
+    EXPECT_EQ(ListView_GetColumnWidth(list.Handle(), 1), 260);
+    EXPECT_EQ(ListView_GetColumnWidth(list.Handle(), 2), 180);
+    EXPECT_THAT(list.GetLVLineAr(4), ElementsAre(L"http://127.0.0.1/p4", L"1.0.4", L"Program 4"));
+}
+
 TEST(ListViewEx, OwnerDrawnListFollowsItsHeader) {
     ListHost host;
     ASSERT_TRUE(host.Create({.ownerDraw = true}));
