@@ -1,5 +1,6 @@
 #include "app/BrowserEmulationSetup.h"
 
+#include "inventory/Startup.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32Registry.h"
@@ -23,7 +24,7 @@ void CheckBrowserEmulationAtStart(Dialogs& dialogs, Processes& processes) {
 
 void PresetBrowserEmulationFor(const std::wstring& exeName) {
     win32::Win32UserRegistry registry;
-    win32::Win32Dialogs dialogs;
+    win32::Win32Dialogs dialogs(kAppTitle);
     win32::Win32Processes processes;
     BrowserEmulation({registry, dialogs, processes})
         .PresetBrowserEmulation(InstalledInternetExplorerMajor(), exeName);

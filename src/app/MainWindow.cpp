@@ -40,8 +40,8 @@ MainWindow::~MainWindow() = default;
 bool MainWindow::Create() {
     // The caption stays empty until the first show, so that a second
     // instance started meanwhile is turned away by the mutex, not activated.
-    return Window::Create(L"TFormMain", WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, L"", CW_USEDEFAULT,
-                          CW_USEDEFAULT, 992, 600, nullptr);
+    return Window::Create(kMainWindowClass, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, L"",
+                          CW_USEDEFAULT, CW_USEDEFAULT, 992, 600, nullptr);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -19,6 +19,7 @@
 #include "inventory/PopupMsg.h"
 #include "inventory/ShellOperations.h"
 #include "inventory/Startup.h"
+#include "platform/win32/SystemLibraries.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32ShellLinks.h"
@@ -53,10 +54,13 @@ int RunMessageLoop() {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    // Before anything loads a library by name: the installer and its elevated
+    // child may run from Downloads or the temporary folder.
+    win32::RestrictLibrarySearchToSystemFolder();
     win32::Win32FileSystem fs;
     win32::Win32ShellFolders shell;
     win32::Win32Processes processes;
-    win32::Win32Dialogs dialogs;
+    win32::Win32Dialogs dialogs(kAppTitle);
     win32::Win32Desktop desktop;
     win32::Win32NamedMutexes mutexes;
     win32::Win32Clock clock;

@@ -13,7 +13,7 @@ bool SingleInstance::SetSingleInstanceApp() {
     if (args_.IsParam(L"nomutex")) {
         return true;
     }
-    if (const WindowHandle other = desktop_.FindTopLevelWindow(title_)) {
+    if (const WindowHandle other = desktop_.FindTopLevelWindow(kMainWindowClass, title_)) {
         desktop_.SendMessageTo(other, kWmShowSelf);
         desktop_.ForceForegroundWindow(other);
         return false;

@@ -9,9 +9,12 @@ namespace torvik {
 
 // The private message that asks the running instance to show itself.
 constexpr unsigned kWmShowSelf = 0x0400 + 2; // WM_USER+2
+// The main window's window class: with the title it tells the main window
+// from a message box captioned with the application title.
+inline constexpr wchar_t kMainWindowClass[] = L"TFormMain";
 
-// Turns a second copy of the program away: by the main window's title
-// (activating that window) or, while the first copy is still starting, by a
+// Turns a second copy of the program away: by the main window's class and
+// title (activating that window) or, while the first copy is still starting, by a
 // machine-wide mutex named after the executable.
 class SingleInstance {
 public:

@@ -13,8 +13,11 @@ struct Rect {
 class Desktop {
 public:
     virtual ~Desktop() = default;
-    // A top-level window whose title equals title (FindWindowW, no class).
-    virtual WindowHandle FindTopLevelWindow(const std::wstring& title) const = 0;
+    // A top-level window of that window class whose title equals title
+    // (FindWindowW); a message box or any other window with the same title
+    // does not count.
+    virtual WindowHandle FindTopLevelWindow(const std::wstring& className,
+                                            const std::wstring& title) const = 0;
     // SendMessageW: waits until the window's thread has handled it.
     virtual void SendMessageTo(WindowHandle window, unsigned message) = 0;
     virtual bool ForceForegroundWindow(WindowHandle window) = 0;

@@ -63,7 +63,7 @@ void BrowserEmulation::SetBrowserEmulation(BrowserEmulationKind kind, std::wstri
         return;
     }
     if (!silent) {
-        s_.dialogs.ShowMessage(L"Program needs to restart to complete browser configuration");
+        s_.dialogs.ShowPlainDialog(L"Program needs to restart to complete browser configuration");
         s_.processes.ExitProcess(0);
     }
 }

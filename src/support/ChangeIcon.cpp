@@ -16,7 +16,7 @@ bool IconChanger::ChangeIcon(const std::wstring& exeFile, int index) const {
     auto patched =
         PatchIconImage(fs_.ReadFile(exeFile).value_or(std::string()), setupImage, mainImage);
     if (const auto* failure = std::get_if<IconPatchFailure>(&patched)) {
-        dialogs_.ShowMessage(failure->message);
+        dialogs_.ShowPlainDialog(failure->message);
         return false;
     }
     const std::string& bytes = std::get<std::string>(patched);
@@ -28,7 +28,7 @@ bool IconChanger::ChangeIcon(const std::wstring& exeFile, int index) const {
             wait_(kRetryDelayMs);
         }
     }
-    dialogs_.ShowMessage(kMsgCouldNotUpdate);
+    dialogs_.ShowPlainDialog(kMsgCouldNotUpdate);
     return false;
 }
 

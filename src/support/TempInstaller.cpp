@@ -19,7 +19,7 @@ void DeleteInstaller(const TempInstallerCleanup& c, const std::wstring& installe
         c.sleeper.Sleep(kRetryPause);
     }
     if (c.fs.FileExists(installer)) {
-        c.dialogs.ShowMessage(L"Could not delete file: " + installer);
+        c.dialogs.ShowPlainDialog(L"Could not delete file: " + installer);
     }
 }
 

@@ -72,7 +72,7 @@ void InstallFlow::bInstallClick() {
     }
     const std::wstring folderText = view_.FolderText();
     if (const auto refused = RefusedLocation(folderText)) {
-        env.dialogs.ShowMessage(*refused);
+        env.dialogs.ShowPlainDialog(*refused);
         return;
     }
     params_.MoveTo(folderText);
@@ -82,7 +82,7 @@ void InstallFlow::bInstallClick() {
         return;
     }
     if (IsElevatedChild()) {
-        env.dialogs.ShowMessage(kMsgNoAdminChild);
+        env.dialogs.ShowPlainDialog(kMsgNoAdminChild);
         return;
     }
     view_.ShowPage(InstallView::Page::Installing);
@@ -182,7 +182,7 @@ void InstallFlow::bUninstallClick() {
         return;
     }
     if (IsElevatedChild()) {
-        env.dialogs.ShowMessage(kMsgNoAdminChild);
+        env.dialogs.ShowPlainDialog(kMsgNoAdminChild);
         return;
     }
     view_.ShowPage(InstallView::Page::Installing);
@@ -269,17 +269,17 @@ bool InstallFlow::MakePortableCopy() {
                           }});
         view_.ProcessMessages();
         if (env.fs.DirectoryExists(folder)) {
-            env.dialogs.ShowMessage(L"Could not delete folder: " + folder);
+            env.dialogs.ShowPlainDialog(L"Could not delete folder: " + folder);
             return false;
         }
     }
     if (!env.fs.ForceDirectories(folder)) {
-        env.dialogs.ShowMessage(L"Could not create folder: " + folder);
+        env.dialogs.ShowPlainDialog(L"Could not create folder: " + folder);
         return false;
     }
     const std::wstring copy = MakeFn(folder, params_.ExeFileName);
     if (!env.fs.CopyOneFile(env.processes.ExecutablePath(), copy) || !env.fs.FileExists(copy)) {
-        env.dialogs.ShowMessage(L"Could not generate temp file: " + copy);
+        env.dialogs.ShowPlainDialog(L"Could not generate temp file: " + copy);
         return false;
     }
     try {

@@ -24,7 +24,8 @@ TEST(BrowserEmulationE2E, FirstStartStoresTheValueAndRestarts) {
 
     {
         UpdaterProcess first(exe, L"", UpdaterProcess::BrowserSetting::AsItIs);
-        const HWND box = WaitForBox(first.Id(), L"");
+        // The plain dialog, captioned with the application title.
+        const HWND box = WaitForBox(first.Id(), kTitle);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(BoxText(box), L"Program needs to restart to complete browser configuration");
         EXPECT_TRUE(UpdaterWindows().empty()) << "no main window before the restart";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "UpdaterProcess.h"
 
 namespace torvik::e2e {
@@ -28,6 +31,78 @@ TEST_F(SingleInstanceE2E, SecondStartActivatesTheFirstAndEnds) {
     EXPECT_FALSE(::IsIconic(window)) << "the first window is restored";
     EXPECT_TRUE(::IsWindowVisible(window));
     EXPECT_EQ(UpdaterWindows().size(), 1u);
+    EXPECT_EQ(first.Close(), 0u);
+}
+
+// A message box of this test process with the main window's title, on a
+// thread of its own; closed and joined on every way out of the test.
+class BoxWithTitle {
+public:
+    BoxWithTitle()
+        : thread_([this] {
+              threadId_ = ::GetCurrentThreadId();
+              ::MessageBoxW(nullptr, L"A box of another run", kTitle, MB_OK | MB_TOPMOST);
+              closed_ = true;
+          }) {}
+    ~BoxWithTitle() {
+        for (int i = 0; i < 200 && !closed_; ++i) {
+            if (const HWND box = Find()) {
+                PressOk(box);
+            }
+            ::Sleep(50);
+        }
+        thread_.join();
+    }
+    BoxWithTitle(const BoxWithTitle&) = delete;
+    BoxWithTitle& operator=(const BoxWithTitle&) = delete;
+
+    // The box once it is shown, waiting up to 5 s; nullptr when none came.
+    HWND Wait() const {
+        HWND box = nullptr;
+        for (int i = 0; i < 100 && (box = Find()) == nullptr; ++i) {
+            ::Sleep(50);
+        }
+        return box;
+    }
+
+private:
+    HWND Find() const {
+        for (HWND hwnd = ::FindWindowW(L"#32770", kTitle); hwnd != nullptr;
+             hwnd = ::FindWindowExW(nullptr, hwnd, L"#32770", kTitle)) {
+            if (::GetWindowThreadProcessId(hwnd, nullptr) == threadId_) {
+                return hwnd;
+            }
+        }
+        return nullptr;
+    }
+    std::atomic<DWORD> threadId_{0};
+    std::atomic<bool> closed_{false};
+    std::thread thread_;
+};
+
+// A message box captioned "Torvik Updater" (a plain dialog of an installer
+// run, say), open above the main window, is not the running instance.
+TEST_F(SingleInstanceE2E, BoxWithTheSameTitleIsPassedOver) {
+    UpdaterProcess first(exe_, L"");
+    const HWND window = first.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ::ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(::IsIconic(window));
+
+    {
+        const BoxWithTitle boxes;
+        const HWND box = boxes.Wait();
+        ASSERT_NE(box, nullptr);
+        // The box is the first window with the title: a search by title
+        // alone would take it for the running copy.
+        EXPECT_EQ(::FindWindowW(nullptr, kTitle), box);
+
+        UpdaterProcess second(exe_, L"");
+        EXPECT_EQ(second.WaitForExit(), 0u);
+        EXPECT_FALSE(::IsIconic(window)) << "the main window is restored, not the box";
+        EXPECT_TRUE(::IsWindowVisible(box)) << "the box stays as it was";
+        EXPECT_EQ(UpdaterWindows(), std::vector<HWND>{window});
+    }
     EXPECT_EQ(first.Close(), 0u);
 }
 

@@ -11,13 +11,16 @@
 #include "WinTestSupport.h"
 #include "app/BrowserEmulationSetup.h"
 #include "common/PathUtils.h"
+#include "inventory/SingleInstance.h"
 
 namespace torvik::e2e {
 namespace {
 BOOL CALLBACK CollectUpdaterWindow(HWND hwnd, LPARAM lParam) {
     wchar_t title[64] = {};
     ::GetWindowTextW(hwnd, title, 64);
-    if (std::wstring(title) == kTitle) {
+    wchar_t cls[64] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    if (std::wstring(title) == kTitle && std::wstring(cls) == kMainWindowClass) {
         reinterpret_cast<std::vector<HWND>*>(lParam)->push_back(hwnd);
     }
     return TRUE;

@@ -9,7 +9,8 @@ namespace torvik::e2e {
 
 constexpr const wchar_t* kTitle = L"Torvik Updater";
 
-// Top-level windows titled "Torvik Updater".
+// Main windows of updater.exe: top-level windows of the main window's class
+// titled "Torvik Updater" (message boxes with that caption do not count).
 std::vector<HWND> UpdaterWindows();
 
 // Stores the embedded browser's emulation value for the file name of exe,
@@ -31,7 +32,7 @@ public:
     bool Started() const { return process_ != nullptr; }
     DWORD Id() const { return id_; }
     HANDLE Handle() const { return process_; }
-    // The process's own window titled "Torvik Updater", waiting up to timeoutMs.
+    // The process's own main window, waiting up to timeoutMs.
     HWND WaitForWindow(DWORD timeoutMs = 30000) const;
     // Exit code, or STILL_ACTIVE when it has not ended within timeoutMs.
     DWORD WaitForExit(DWORD timeoutMs = 30000) const;

@@ -29,7 +29,7 @@ TEST(Win32Processes, ExecutableFolderIsTheTestFolder) {
     Win32FileSystem fs;
     Win32ShellFolders shell;
     Win32Processes processes;
-    Win32Dialogs dialogs;
+    Win32Dialogs dialogs{L"Torvik Updater"};
     const CommandLine args;
     const AppFolders folders({fs, shell, processes, dialogs, args});
     const std::wstring exe = processes.ExecutablePath();

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -103,14 +104,36 @@ template <typename Done> bool PumpUntil(Done done, DWORD timeoutMs = 3000) {
     return true;
 }
 
-// Saves what the screen shows of a window as a 24-bit BMP file named NAME.bmp
-// in the folder CTest names in TORVIK_SCREENSHOTS, so that a person can look
-// at it after the run. Returns false when no folder is set or the copy fails.
-inline bool SaveWindowShot(HWND hwnd, const std::wstring& name) {
-    const char* folder = std::getenv("TORVIK_SCREENSHOTS");
-    if (folder == nullptr || *folder == '\0') {
-        return false;
+// What the screen shows of a window: 24-bit pixels, bottom line first, as
+// a BMP file holds them. Empty when the window has no area or the copy fails.
+struct WindowPixels {
+    BITMAPINFOHEADER info{};
+    DWORD stride = 0;
+    std::vector<BYTE> bytes;
+    RECT screenRect{};
+
+    bool Empty() const { return bytes.empty(); }
+    // The colour at a point of the window (window coordinates, not client).
+    COLORREF At(int x, int y) const {
+        const size_t line = static_cast<size_t>(info.biHeight - 1 - y);
+        const BYTE* p = &bytes[line * stride + static_cast<size_t>(x) * 3];
+        return RGB(p[2], p[1], p[0]);
     }
+    // How many pixels of a rectangle given in screen coordinates have colour.
+    int Count(RECT screen, COLORREF colour) const {
+        int n = 0;
+        for (int y = std::max(screen.top, screenRect.top);
+             y < std::min(screen.bottom, screenRect.bottom); ++y) {
+            for (int x = std::max(screen.left, screenRect.left);
+                 x < std::min(screen.right, screenRect.right); ++x) {
+                n += At(x - screenRect.left, y - screenRect.top) == colour ? 1 : 0;
+            }
+        }
+        return n;
+    }
+};
+
+inline WindowPixels CaptureWindow(HWND hwnd) {
     ::ShowWindow(hwnd, SW_SHOW);
     ::SetForegroundWindow(hwnd);
     ::RedrawWindow(hwnd, nullptr, nullptr,
@@ -119,12 +142,13 @@ inline bool SaveWindowShot(HWND hwnd, const std::wstring& name) {
         PumpMessages();
         ::Sleep(10);
     }
-    RECT r{};
+    WindowPixels shot;
+    RECT& r = shot.screenRect;
     ::GetWindowRect(hwnd, &r);
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     if (width <= 0 || height <= 0) {
-        return false;
+        return shot;
     }
     HDC screen = ::GetDC(nullptr);
     HDC memory = ::CreateCompatibleDC(screen);
@@ -133,27 +157,38 @@ inline bool SaveWindowShot(HWND hwnd, const std::wstring& name) {
     ::BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
     ::SelectObject(memory, old);
 
-    BITMAPINFOHEADER info{};
+    BITMAPINFOHEADER& info = shot.info;
     info.biSize = sizeof info;
     info.biWidth = width;
     info.biHeight = height;
     info.biPlanes = 1;
     info.biBitCount = 24;
     info.biCompression = BI_RGB;
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    std::vector<BYTE> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
-    const int lines = ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+    shot.stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    shot.bytes.resize(static_cast<size_t>(shot.stride) * static_cast<size_t>(height));
+    const int lines = ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), shot.bytes.data(),
                                   reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
     ::ReleaseDC(nullptr, screen);
     if (lines != height) {
+        shot.bytes.clear();
+    }
+    return shot;
+}
+
+// Saves pixels as a 24-bit BMP file named NAME.bmp in the folder CTest names
+// in TORVIK_SCREENSHOTS, so that a person can look at it after the run.
+// Returns false when no folder is set, there are no pixels or writing fails.
+inline bool SaveShot(const WindowPixels& shot, const std::wstring& name) {
+    const char* folder = std::getenv("TORVIK_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0' || shot.Empty()) {
         return false;
     }
     BITMAPFILEHEADER file{};
     file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    file.bfOffBits = sizeof file + sizeof shot.info;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(shot.bytes.size());
     const std::wstring path = FromHostPath(folder) + L"\\" + name + L".bmp";
     ::CreateDirectoryW(FromHostPath(folder).c_str(), nullptr);
     HANDLE out = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -163,12 +198,23 @@ inline bool SaveWindowShot(HWND hwnd, const std::wstring& name) {
     }
     DWORD written = 0;
     bool ok = ::WriteFile(out, &file, sizeof file, &written, nullptr) && written == sizeof file;
-    ok = ok && ::WriteFile(out, &info, sizeof info, &written, nullptr) && written == sizeof info;
+    ok = ok && ::WriteFile(out, &shot.info, sizeof shot.info, &written, nullptr) &&
+         written == sizeof shot.info;
     ok = ok &&
-         ::WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &written, nullptr) &&
-         written == pixels.size();
+         ::WriteFile(out, shot.bytes.data(), static_cast<DWORD>(shot.bytes.size()), &written,
+                     nullptr) &&
+         written == shot.bytes.size();
     ::CloseHandle(out);
     return ok;
+}
+
+// Saves what the screen shows of a window (see SaveShot).
+inline bool SaveWindowShot(HWND hwnd, const std::wstring& name) {
+    const char* folder = std::getenv("TORVIK_SCREENSHOTS");
+    if (folder == nullptr || *folder == '\0') {
+        return false;
+    }
+    return SaveShot(CaptureWindow(hwnd), name);
 }
 
 } // namespace torvik::wintest

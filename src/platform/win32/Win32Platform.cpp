@@ -157,6 +157,10 @@ void Win32Dialogs::ShowMessage(const std::wstring& text) {
     ::MessageBoxW(nullptr, text.c_str(), L"", MB_OK | MB_ICONINFORMATION);
 }
 
+void Win32Dialogs::ShowPlainDialog(const std::wstring& text) {
+    ::MessageBoxW(nullptr, text.c_str(), applicationTitle_.c_str(), MB_OK);
+}
+
 bool Win32Dialogs::AskOkCancel(WindowHandle owner, const std::wstring& text,
                                const std::wstring& caption) {
     return ::MessageBoxW(ToHwnd(owner), text.c_str(), caption.c_str(),
@@ -169,8 +173,9 @@ bool Win32Dialogs::AskYesNo(WindowHandle owner, const std::wstring& text,
                          MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-WindowHandle Win32Desktop::FindTopLevelWindow(const std::wstring& title) const {
-    return reinterpret_cast<WindowHandle>(::FindWindowW(nullptr, title.c_str()));
+WindowHandle Win32Desktop::FindTopLevelWindow(const std::wstring& className,
+                                              const std::wstring& title) const {
+    return reinterpret_cast<WindowHandle>(::FindWindowW(className.c_str(), title.c_str()));
 }
 
 void Win32Desktop::SendMessageTo(WindowHandle window, unsigned message) {

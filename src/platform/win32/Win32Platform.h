@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <utility>
+
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -31,16 +34,24 @@ public:
 
 class Win32Dialogs : public Dialogs {
 public:
+    // applicationTitle: the caption of the plain dialogs.
+    explicit Win32Dialogs(std::wstring applicationTitle)
+        : applicationTitle_(std::move(applicationTitle)) {}
     void ShowMessage(const std::wstring& text) override;
+    void ShowPlainDialog(const std::wstring& text) override;
     bool AskOkCancel(WindowHandle owner, const std::wstring& text,
                      const std::wstring& caption) override;
     bool AskYesNo(WindowHandle owner, const std::wstring& text,
                   const std::wstring& caption) override;
+
+private:
+    std::wstring applicationTitle_;
 };
 
 class Win32Desktop : public Desktop {
 public:
-    WindowHandle FindTopLevelWindow(const std::wstring& title) const override;
+    WindowHandle FindTopLevelWindow(const std::wstring& className,
+                                    const std::wstring& title) const override;
     void SendMessageTo(WindowHandle window, unsigned message) override;
     bool ForceForegroundWindow(WindowHandle window) override;
     WindowHandle ForegroundWindow() const override;

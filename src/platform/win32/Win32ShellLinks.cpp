@@ -7,6 +7,7 @@
 
 #include "common/Error.h"
 #include "platform/win32/Com.h"
+#include "platform/win32/SystemLibraries.h"
 
 namespace torvik::win32 {
 namespace {
@@ -89,8 +90,9 @@ LinkInfo GetLinkInfo(const std::wstring& linkFile) {
 } // namespace
 
 Win32ShellLinks::Win32ShellLinks() {
-    // LoadLibraryW takes msi.dll as it is when it is already loaded.
-    msi_.reset(::LoadLibraryW(L"msi.dll"));
+    // From the system folder only (a copy beside a downloaded installer must
+    // never be loaded); an msi.dll already loaded from there is taken as it is.
+    msi_.reset(LoadSystemLibrary(L"msi.dll"));
     if (msi_) {
         getShortcutTarget_ = reinterpret_cast<GetShortcutTargetFn>(
             reinterpret_cast<void*>(::GetProcAddress(msi_.get(), "MsiGetShortcutTargetW")));

@@ -107,12 +107,17 @@ public:
 // (OK or Yes when the script has run out).
 class FakeDialogs : public Dialogs {
 public:
-    std::vector<std::wstring> messages;
+    std::vector<std::wstring> messages;     // every box without a question
+    std::vector<std::wstring> plainDialogs; // those of them captioned with the title
     std::vector<std::wstring> questions;
     std::vector<std::wstring> captions; // of the questions
     std::deque<bool> answers;
 
     void ShowMessage(const std::wstring& text) override { messages.push_back(text); }
+    void ShowPlainDialog(const std::wstring& text) override {
+        messages.push_back(text);
+        plainDialogs.push_back(text);
+    }
     bool AskOkCancel(WindowHandle, const std::wstring& text, const std::wstring& caption) override {
         return Answer(text, caption);
     }
@@ -135,7 +140,11 @@ private:
 
 class FakeDesktop : public Desktop {
 public:
-    std::map<std::wstring, WindowHandle> windowsByTitle;
+    struct TopWindow {
+        std::wstring className, title;
+        WindowHandle handle;
+    };
+    std::vector<TopWindow> topWindows;
     std::vector<std::pair<WindowHandle, unsigned>> sent;
     std::vector<WindowHandle> activated;
     WindowHandle foreground = 0;
@@ -143,9 +152,14 @@ public:
     std::wstring foregroundClass = L"SomeApp";
     int screenWidth = 1920, screenHeight = 1080;
 
-    WindowHandle FindTopLevelWindow(const std::wstring& title) const override {
-        const auto it = windowsByTitle.find(title);
-        return it == windowsByTitle.end() ? 0 : it->second;
+    WindowHandle FindTopLevelWindow(const std::wstring& className,
+                                    const std::wstring& title) const override {
+        for (const auto& w : topWindows) {
+            if (w.className == className && w.title == title) {
+                return w.handle;
+            }
+        }
+        return 0;
     }
     void SendMessageTo(WindowHandle w, unsigned message) override { sent.emplace_back(w, message); }
     bool ForceForegroundWindow(WindowHandle w) override {

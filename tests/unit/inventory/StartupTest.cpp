@@ -66,7 +66,7 @@ TEST(Startup, InstallationRunOrSecondInstanceEndsWithoutWindow) {
 
     StartupFixture second;
     second.RunFrom(L"C:\\Tools\\X\\updater.exe");
-    second.desktop.windowsByTitle[L"Torvik Updater"] = 9;
+    second.desktop.topWindows = {{L"TFormMain", L"Torvik Updater", 9}};
     EXPECT_EQ(second.Run(), 0);
     EXPECT_EQ(second.calls.back(), "install?");
     EXPECT_EQ(second.desktop.activated, std::vector<WindowHandle>{9});

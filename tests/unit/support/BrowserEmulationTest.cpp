@@ -87,6 +87,7 @@ TEST(BrowserEmulation, NewerExplorerWritesTheValueAndRestarts) {
                 EXPECT_EQ(e.code, 0u);
             }
             EXPECT_EQ(f.dialogs.messages, std::vector<std::wstring>{kRestart}) << c.major;
+            EXPECT_EQ(f.dialogs.plainDialogs, f.dialogs.messages) << c.major;
         } else {
             f.emulation.CheckBrowserEmulation(c.major);
             EXPECT_TRUE(f.dialogs.messages.empty()) << c.major;

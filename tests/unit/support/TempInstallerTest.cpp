@@ -106,6 +106,7 @@ TEST(TempInstaller, WaitsUpToFourSecondsForAnInstallerInUse) {
                 ? std::vector<std::wstring>{std::wstring(L"Could not delete file: ") + kInstaller}
                 : std::vector<std::wstring>{};
         EXPECT_EQ(c.dialogs.messages, expected) << t.heldFor;
+        EXPECT_EQ(c.dialogs.plainDialogs, expected) << t.heldFor;
     }
 }
 

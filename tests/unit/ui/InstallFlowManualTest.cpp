@@ -120,11 +120,14 @@ TEST(InstallFlowManual, FailuresShowTheirMessageAndTheNextVisitTriesAgain) {
         f.view.controlDown = c.controlDown;
         f.flow.bManualClick();
         EXPECT_EQ(f.dialogs.messages, c.messages) << c.what;
+        // The step that gives up says so in the plain dialog.
+        EXPECT_EQ(f.dialogs.plainDialogs, std::vector<std::wstring>{c.messages.back()}) << c.what;
         EXPECT_TRUE(f.view.folderView.empty()) << c.what;
         EXPECT_FALSE(f.view.pleaseWait) << c.what;
         EXPECT_EQ(f.view.page, Page::Manual) << c.what;
 
         f.dialogs.messages.clear();
+        f.dialogs.plainDialogs.clear();
         f.fs = {};
         f.fs.AddFile(InstallFixture::kSetup, kSetupBytes);
         f.flow.bManualBackClick();

@@ -111,12 +111,13 @@ TEST(InstallFlow, RefusalsChangeNothing) {
         const wchar_t* folder;
         std::vector<std::wstring> running;
         const wchar_t* message;
+        bool plain; // the plain dialog, captioned with the title; else the uncaptioned box
     };
     const Case cases[] = {
-        {L"C:\\", {L"updater_setup.exe"}, kMsgRefusedLocation},
-        {L"C:\\users\\joe\\Desktop\\", {L"updater_setup.exe"}, kMsgRefusedLocation},
-        {L"C:\\Tools\\\"X\" /AutoExit", {L"updater_setup.exe"}, kMsgInvalidCharacters},
-        {L"C:\\Tools\\X", {L"updater_setup.exe", L"UPDATER.EXE"}, kMsgRunningInstall},
+        {L"C:\\", {L"updater_setup.exe"}, kMsgRefusedLocation, true},
+        {L"C:\\users\\joe\\Desktop\\", {L"updater_setup.exe"}, kMsgRefusedLocation, true},
+        {L"C:\\Tools\\\"X\" /AutoExit", {L"updater_setup.exe"}, kMsgInvalidCharacters, true},
+        {L"C:\\Tools\\X", {L"updater_setup.exe", L"UPDATER.EXE"}, kMsgRunningInstall, false},
     };
     for (const auto& c : cases) {
         FlowFixture f;
@@ -125,6 +126,7 @@ TEST(InstallFlow, RefusalsChangeNothing) {
         f.view.folderText = c.folder;
         f.flow->bInstallClick();
         EXPECT_EQ(f.dialogs.messages, std::vector<std::wstring>{c.message}) << c.folder;
+        EXPECT_EQ(f.dialogs.plainDialogs.size(), c.plain ? 1u : 0u) << c.folder;
         EXPECT_EQ(f.fs.FindFiles(L"C:\\Tools\\X", L"*").size(), 0u);
         EXPECT_TRUE(f.links.links.empty());
         EXPECT_TRUE(f.processes.elevatedExStarts.empty());
@@ -188,7 +190,8 @@ TEST(InstallFlow, ElevatedChildWithoutRightsStops) {
                            L"/InstallationPath=C:\\Program Files (x86)\\Torvik Software"});
     f.flow->OnShow(false);
     f.flow->bInstallClick();
-    EXPECT_EQ(f.dialogs.messages, std::vector<std::wstring>{kMsgNoAdminChild});
+    EXPECT_EQ(f.dialogs.plainDialogs, std::vector<std::wstring>{kMsgNoAdminChild});
+    EXPECT_EQ(f.dialogs.messages, f.dialogs.plainDialogs);
     EXPECT_TRUE(f.processes.elevatedExStarts.empty());
     // With the rights it installs there.
     f.processes.elevated = true;

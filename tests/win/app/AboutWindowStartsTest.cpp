@@ -7,6 +7,7 @@
 #include "WinTestSupport.h"
 #include "app/AboutWindow.h"
 #include "app/MessageLoop.h"
+#include "app/ReportedErrors.h"
 
 namespace torvik::app {
 namespace {
@@ -33,13 +34,19 @@ TEST(AboutWindowStarts, TheLinkOpensTheSiteAndCtrlSTheSettingsFolder) {
     ::DestroyWindow(about.Handle());
 }
 
-TEST(AboutWindowStarts, WithoutStartsNothingStarts) {
+TEST(AboutWindowStarts, WithoutStartsNothingStartsAndNothingFails) {
+    // A start called though none was handed in would fail inside the window
+    // procedure, which hands the failure to the error handling.
+    const wintest::ReportedErrors errors;
     AboutWindow about(AboutFacts{});
     ASSERT_TRUE(about.Create(nullptr));
     ::SendMessageW(about.Handle(), kWmShortcutKey, 'S', 0);
     ::SendMessageW(about.WebsiteLabel(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     ::SendMessageW(about.WebsiteLabel(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-    EXPECT_TRUE(::IsWindow(about.Handle()));
+    EXPECT_EQ(errors.Texts(), std::vector<std::wstring>{});
+    // The same window does report a failure of its own: Ctrl+B.
+    ::SendMessageW(about.Handle(), kWmShortcutKey, 'B', 0);
+    EXPECT_EQ(errors.Texts(), std::vector<std::wstring>{L"bug report test"});
     ::DestroyWindow(about.Handle());
 }
 

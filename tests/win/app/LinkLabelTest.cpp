@@ -151,11 +151,39 @@ TEST_F(LinkLabelTest, AClickOnTheLabelRunsOnClick) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(LinkLabelTest, Screenshot) {
-    // Kept for a person to look at: link, plain, centred notes with a rule
-    // and a background, disabled link.
-    EXPECT_TRUE(torvik::wintest::SaveWindowShot(window.Handle(), L"link_label") ||
-                std::getenv("TORVIK_SCREENSHOTS") == nullptr);
+TEST_F(LinkLabelTest, ScreenshotShowsEachLabelAsDrawn) {
+    const wintest::WindowPixels shot = wintest::CaptureWindow(window.Handle());
+    ASSERT_FALSE(shot.Empty());
+    const auto screenRect = [](const LinkLabel& label) {
+        RECT r{};
+        ::GetWindowRect(label.Handle(), &r);
+        return r;
+    };
+    const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
+    const COLORREF highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+    const struct {
+        const char* what;
+        const LinkLabel& label;
+        COLORREF colour;
+        bool shown;
+    } cases[] = {
+        {"the link is blue", back, kBlue, true},
+        {"not red while the mouse is elsewhere", back, kRed, false},
+        {"the plain label draws in the text colour", plain, text, true},
+        {"on its white background", plain, RGB(255, 255, 255), true},
+        {"and has no link colour", plain, kBlue, false},
+        {"the notes' background colour", notes, RGB(0x80, 0xFF, 0xFF), true},
+        {"the disabled link is embossed: highlight", disabled, highlight, true},
+        {"and shadow", disabled, shadow, true},
+        {"without the link colour", disabled, kBlue, false},
+    };
+    for (const auto& c : cases) {
+        const int pixels = shot.Count(screenRect(c.label), c.colour);
+        EXPECT_EQ(pixels > 0, c.shown) << c.what << ": " << pixels << " pixels";
+    }
+    // Kept for a person to look at when the run names a folder.
+    wintest::SaveShot(shot, L"link_label");
 }
 
 } // namespace

@@ -112,7 +112,7 @@ protected:
     win32::Win32FileSystem fs;
     win32::Win32ShellFolders shell;
     win32::Win32Processes processes;
-    win32::Win32Dialogs dialogs;
+    win32::Win32Dialogs dialogs{L"Torvik Updater"};
     const CommandLine args;
     const AppFolders folders{{fs, shell, processes, dialogs, args}};
     PageHooks hooks;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "WinTestSupport.h"
+#include "app/ReportedErrors.h"
 #include "app/TestHost.h"
 #include "app/WebPage.h"
 #include "app/Window.h"
@@ -21,25 +22,8 @@ using wintest::HasVisibleStyle;
 using wintest::LoopbackServer;
 using wintest::PumpUntil;
 using wintest::RectInParent;
+using wintest::ReportedErrors;
 using wintest::TestHost;
-
-std::vector<std::wstring> reported;
-void Capture(const std::wstring& text) {
-    reported.push_back(text);
-}
-
-// Whatever the application's error handling is given while it lives.
-class ReportedErrors {
-public:
-    ReportedErrors() : previous_(SetErrorSink(Capture)) { reported.clear(); }
-    ~ReportedErrors() { SetErrorSink(previous_); }
-    ReportedErrors(const ReportedErrors&) = delete;
-    ReportedErrors& operator=(const ReportedErrors&) = delete;
-    const std::vector<std::wstring>& Texts() const { return reported; }
-
-private:
-    ErrorSink previous_;
-};
 
 // Counts the visible dialogs (message boxes among them) it is shown. A
 // named stdcall function: the i686 build takes no lambda here.

@@ -69,7 +69,7 @@ int Run(const std::wstring& mode, const std::wstring& folder) {
     win32::Win32FileSystem fs;
     win32::Win32TimeZone zone;
     win32::Win32AnsiCodePage ansi;
-    win32::Win32Dialogs dialogs;
+    win32::Win32Dialogs dialogs{L"Torvik Updater"};
     win32::Win32Clock clock;
     app::WindowControls registry;
     app::WindowSettings settings(

@@ -137,7 +137,7 @@ protected:
     Win32FileSystem fs;
     Win32ShellFolders shell;
     Win32Processes processes;
-    Win32Dialogs dialogs;
+    Win32Dialogs dialogs{L"Torvik Updater"};
     const CommandLine args;
     const AppFolders folders{{fs, shell, processes, dialogs, args}};
     Win32ShellLinks links;

@@ -1,0 +1,34 @@
+#include "platform/win32/SystemLibraries.h"
+
+namespace torvik::win32 {
+
+bool RestrictLibrarySearchToSystemFolder() {
+    // Looked up, not imported: the import would stop the program from
+    // starting at all on a Windows 7 without the update.
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    const auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (setDefault != nullptr && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32) != FALSE) {
+        return true;
+    }
+    ::SetDllDirectoryW(L"");
+    return false;
+}
+
+HMODULE LoadSystemLibrary(const std::wstring& name) {
+    if (HMODULE module = ::LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        return module;
+    }
+    if (::GetLastError() != ERROR_INVALID_PARAMETER) {
+        return nullptr;
+    }
+    wchar_t system[MAX_PATH] = {};
+    const UINT length = ::GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return nullptr;
+    }
+    const std::wstring path = std::wstring(system, length) + L"\\" + name;
+    return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+} // namespace torvik::win32
