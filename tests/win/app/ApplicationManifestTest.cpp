@@ -4,11 +4,11 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <shlwapi.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cwctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -179,17 +179,22 @@ TEST(ApplicationManifest, WindowsAcceptsItAsTheProcessManifest) {
 }
 
 // win_tests carries the same resources, so its windows are made with the
-// controls updater.exe uses.
+// controls updater.exe uses: comctl32 comes from the side-by-side assembly
+// of Common Controls 6, not from the system folder (version 5). Wine's copy
+// there reports version 5 through DllGetVersion, so its place is the proof.
 TEST(ApplicationManifest, TheControlsAreVersion6) {
     const HMODULE comctl = ::GetModuleHandleW(L"comctl32.dll");
     ASSERT_NE(comctl, nullptr);
-    const auto getVersion = reinterpret_cast<DLLGETVERSIONPROC>(
-        reinterpret_cast<void*>(::GetProcAddress(comctl, "DllGetVersion")));
-    ASSERT_NE(getVersion, nullptr);
-    DLLVERSIONINFO info{};
-    info.cbSize = sizeof info;
-    ASSERT_EQ(getVersion(&info), S_OK);
-    EXPECT_EQ(info.dwMajorVersion, 6u);
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_NE(::GetModuleFileNameW(comctl, path, MAX_PATH), 0u);
+    std::wstring lower = path;
+    for (auto& c : lower) {
+        c = static_cast<wchar_t>(::towlower(c));
+    }
+    EXPECT_NE(lower.find(L"\\winsxs\\"), std::wstring::npos) << path;
+    EXPECT_NE(lower.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
+              std::wstring::npos)
+        << path;
 }
 
 TEST(ApplicationManifest, ReaderFindsMissingAndNestedElements) {

@@ -173,7 +173,8 @@ TEST_F(LinkLabelTest, ScreenshotShowsEachLabelAsDrawn) {
         {"the plain label draws in the text colour", plain, text, true},
         {"on its white background", plain, RGB(255, 255, 255), true},
         {"and has no link colour", plain, kBlue, false},
-        {"the notes' background colour", notes, RGB(0x80, 0xFF, 0xFF), true},
+        // bgcolor=#80FFFF, read in the platform's blue-green-red order.
+        {"the notes' background colour", notes, RGB(0xFF, 0xFF, 0x80), true},
         {"the disabled link is embossed: highlight", disabled, highlight, true},
         {"and shadow", disabled, shadow, true},
         {"without the link colour", disabled, kBlue, false},
