@@ -57,7 +57,7 @@ void MainWindow::CreateUpgrade() {
     const std::wstring exe = RunningExecutable();
     const AppFolders& folders = services_.folders;
     upgrade_ = std::make_unique<TTorvikUpgrade>(TTorvikUpgrade::Services{
-        services_.fs, folders, internet_, inventory_->Ansi, [this] { WaitLoopTurn(); },
+        services_.fs, folders, inventory_->Ansi, [this] { WaitLoopTurn(); },
         [&folders](const std::wstring& file, const std::wstring& parameters,
                    const std::wstring& folder) {
             const win32::Win32ShellLinks links;

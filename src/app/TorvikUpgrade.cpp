@@ -7,6 +7,7 @@
 #include "common/ProcessFlags.h"
 #include "common/WorkerThreads.h"
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32InternetApi.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32WinHttp.h"
 #include "support/WinHttpX.h"
@@ -42,9 +43,22 @@ void StartCheckUpdatesThread(std::wstring upgradeUrl, std::wstring version, HWND
     }).detach();
 }
 
+// The WinInet calls of the window's requests. Never destroyed: a stopped
+// request's worker may still be in a call when the program ends.
+InternetApi& WindowInternetApi() {
+    static InternetApi* const api = new win32::Win32InternetApi;
+    return *api;
+}
+
 } // namespace
 
 TTorvikUpgrade::TTorvikUpgrade(Services services) : services_(std::move(services)) {}
+
+TTorvikUpgrade::~TTorvikUpgrade() {
+    if (http_) {
+        http_->ReleaseUnfinishedWorkers();
+    }
+}
 
 void TTorvikUpgrade::Execute(HWND parent, bool forceShow, const std::wstring& responseStr) {
     assert(!UpgradeUrl.empty());
@@ -60,7 +74,7 @@ void TTorvikUpgrade::Execute(HWND parent, bool forceShow, const std::wstring& re
     NewVersionFound = false;
     window_.reset();
     http_ = std::make_unique<IEHttpUpgrade>(TIEHttp::Services{
-        services_.internet, services_.ansi, nullptr, nullptr, services_.processMessages});
+        WindowInternetApi(), services_.ansi, nullptr, nullptr, services_.processMessages});
     UpgradeServices services{
         *http_,
         sleeper_,

@@ -22,7 +22,6 @@ public:
     struct Services {
         FileSystem& fs;
         const AppFolders& folders;
-        InternetApi& internet;
         const AnsiCodePage& ansi;
         std::function<void()> processMessages; // while a request of the window runs
         // Starts a file through the shell (file, parameters, working folder).
@@ -34,6 +33,11 @@ public:
     };
 
     explicit TTorvikUpgrade(Services services);
+    // A download stopped by closing may still wait in WinInet: its worker
+    // is let go, so that the program ends with its windows.
+    ~TTorvikUpgrade();
+    TTorvikUpgrade(const TTorvikUpgrade&) = delete;
+    TTorvikUpgrade& operator=(const TTorvikUpgrade&) = delete;
 
     std::wstring UpgradeUrl;  // the service host + "CheckUpdates.aspx?app=torvik_updater"
     std::wstring WindowTitle; // the program's name for the window's title line

@@ -358,6 +358,17 @@ void TIEHttp::DecodeResult() {
     ResultSl = TextToLines(DecodeReplyText(ResultRaw, evidence, services_.ansi));
 }
 
+void TIEHttp::ReleaseUnfinishedWorkers() {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (!it->job->Finished()) {
+            it->thread.detach(); // the thread holds its job
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void TIEHttp::ReapWorkers(bool all) {
     for (auto it = workers_.begin(); it != workers_.end();) {
         if (all || it->job->Finished()) {

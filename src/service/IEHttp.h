@@ -61,6 +61,11 @@ public:
     void ExecuteUrl(const std::wstring& url);
     void Execute();
     void StopRequest(bool wait = false);
+    // Lets the workers of stopped requests that still wait for the network
+    // end by themselves instead of being waited for when this component
+    // goes. Only for a component whose InternetApi is never destroyed: such
+    // a worker uses it until its call returns.
+    void ReleaseUnfinishedWorkers();
     bool Canceled() const { return ErrorCode == 101; }
 
     float GetProgress() const;

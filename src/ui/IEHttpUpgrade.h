@@ -19,6 +19,8 @@ public:
     bool Canceled() const override { return http_.Canceled(); }
     bool Busy() const override { return http_.WorkingStatus() == 1; }
     void Stop() override { http_.StopRequest(true); }
+    // See TIEHttp::ReleaseUnfinishedWorkers.
+    void ReleaseUnfinishedWorkers() { http_.ReleaseUnfinishedWorkers(); }
 
 private:
     TIEHttp http_;

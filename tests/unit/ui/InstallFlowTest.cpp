@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fakes/FakeInstallView.h"
 #include "fakes/InstallFixture.h"
 #include "ui/InstallFlow.h"
@@ -211,10 +213,13 @@ TEST(InstallFlow, ElevatedChildOfTheSameFileIsNotTurnedAwayByItsWaitingParent) {
                            {f.processes.processId, 9, L"updater.exe"}};
     EXPECT_EQ(f.flow->OnShow(false), InstallFlow::AutoAction::Install);
     EXPECT_EQ(f.Exits([&] { f.flow->bInstallClick(); }), kExitInstalled);
-    EXPECT_TRUE(f.dialogs.messages.empty());
+    // (The fixture's file has no icons to change: those messages come too.)
+    const auto& messages = f.dialogs.messages;
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), kMsgRunningInstall), 0);
     EXPECT_EQ(f.fs.Content(L"C:\\Program Files (x86)\\Torvik Software\\updater.exe"), "MZ build 2");
     // A copy that some other process started still counts.
     f.processes.running.push_back({12, 4, L"updater.exe"});
+    f.dialogs.messages.clear();
     f.flow->bInstallClick();
     EXPECT_EQ(f.dialogs.messages, std::vector<std::wstring>{kMsgRunningInstall});
 }
