@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,7 +36,10 @@ struct ProgramDetailsResult {
 // lock, each as a whole, so a fetch never starts with a new name and an old
 // file name, and a result's text always belongs to its program. A request
 // made while a fetch runs waits for the next round; only the last one waits.
-// Starts at construction; the destructor waits for a running fetch to end.
+// The thread starts with the first request and then lives as long as the
+// object: a run in which no program is selected keeps no thread for it
+// (Wine commits every thread's stack in full, 1 MB at least). The destructor
+// waits for a running fetch to end.
 class TThreadGetProgramDetails {
 public:
     using NewTransport = std::function<std::unique_ptr<ServiceTransport>()>;
@@ -47,7 +51,7 @@ public:
     TThreadGetProgramDetails(const TThreadGetProgramDetails&) = delete;
     TThreadGetProgramDetails& operator=(const TThreadGetProgramDetails&) = delete;
 
-    // Replaces the pending request.
+    // Replaces the pending request; starts the thread at the first one.
     void Request(ProgramDetailsRequest request);
     // True when the program is pending or being fetched (exact comparison).
     bool Working(const std::wstring& programName, const std::wstring& exeFileName) const;
@@ -62,6 +66,7 @@ private:
         bool stop = false;
     };
 
+    void Run();
     void Execute();
     ProgramDetailsResult Fetch(const ProgramDetailsRequest& request) const;
 
@@ -69,7 +74,8 @@ private:
     std::chrono::milliseconds pollPeriod_;
     std::condition_variable changed_;
     Guarded<State> state_;
-    std::thread thread_; // last: starts once everything above exists
+    std::once_flag started_;
+    std::thread thread_;
 };
 
 } // namespace torvik
