@@ -274,20 +274,13 @@ int wmain(int argc, wchar_t** argv) {
     bool ok = true;
     for (int round = 0; round < size.rounds && ok; ++round) {
         Round r{};
+        // Each floor is timed right before the scan it is compared with, so
+        // that a change of the machine's load in between moves both.
         auto start = Clock::now();
-        const size_t bytes = TightFloor(fs, profile);
-        r.floor = Seconds(Clock::now() - start);
-        start = Clock::now();
-        const WarmRead warmRead = WarmFloor(fs, profile);
-        r.warmFloor = Seconds(Clock::now() - start);
-        if (warmRead.entries != profile.exes.size()) {
-            std::fprintf(stderr, "the warm floor found %zu of %zu executables\n", warmRead.entries,
-                         profile.exes.size());
-            ok = false;
-        }
-        start = Clock::now();
         const size_t fullBytes = FullReadFloor(fs, profile);
         r.fullFloor = Seconds(Clock::now() - start);
+        size_t bytes = 0;
+        WarmRead warmRead;
 
         fs.RemoveFile(cacheFile);
         for (const bool warm : {false, true}) {
@@ -297,6 +290,14 @@ int wmain(int argc, wchar_t** argv) {
             cache.LoadCachedLibrary();
             ScanPipeline pipeline(services, lists, cache, hooks);
             pipeline.Folders = profile.folders;
+            start = Clock::now();
+            if (warm) {
+                warmRead = WarmFloor(fs, profile);
+                r.warmFloor = Seconds(Clock::now() - start);
+            } else {
+                bytes = TightFloor(fs, profile);
+                r.floor = Seconds(Clock::now() - start);
+            }
             start = Clock::now();
             ok = pipeline.RescanPrograms() && ok;
             (warm ? r.warm : r.cold) = Seconds(Clock::now() - start);
@@ -312,6 +313,11 @@ int wmain(int argc, wchar_t** argv) {
             }
             pipeline.SaveCacheAtClose();
             AppClosing = false;
+        }
+        if (warmRead.entries != profile.exes.size()) {
+            std::fprintf(stderr, "the warm floor found %zu of %zu executables\n", warmRead.entries,
+                         profile.exes.size());
+            ok = false;
         }
         std::printf("round %d: tight floor %.1f ms (%zu bytes), warm floor %.1f ms (%zu bytes, "
                     "%zu entries), full-read floor %.1f ms (%zu bytes), cold %.1f ms, warm "

@@ -7,11 +7,13 @@ namespace {
 
 std::optional<size_t> FindProgram(const ProgramLists::RecordList& list, const std::wstring& name,
                                   const std::wstring& fileName) {
-    const std::wstring wantedName = LowerCaseAscii(Trim(name));
-    const std::wstring wantedFile = LowerCaseAscii(Trim(fileName));
+    const std::wstring wantedName = Trim(name);
+    const std::wstring wantedFile = Trim(fileName);
+    // Compared in place: a scan merges every shortcut into the list, so this
+    // runs once per shortcut over every record before it.
     for (size_t i = 0; i < list.size(); ++i) {
-        if (LowerCaseAscii(list[i]->ProgramName) == wantedName &&
-            LowerCaseAscii(list[i]->TargetExeFilename) == wantedFile) {
+        if (SameTextAscii(list[i]->ProgramName, wantedName) &&
+            SameTextAscii(list[i]->TargetExeFilename, wantedFile)) {
             return i;
         }
     }

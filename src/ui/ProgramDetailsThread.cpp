@@ -8,22 +8,14 @@ namespace torvik {
 
 TThreadGetProgramDetails::TThreadGetProgramDetails(NewTransport newTransport,
                                                    std::chrono::milliseconds pollPeriod)
-    : newTransport_(std::move(newTransport)), pollPeriod_(pollPeriod), thread_([this] {
-          const WorkerThreadName name(L"TThreadGetProgramDetails");
-          // A failure outside a fetch (which makes its own result) would
-          // otherwise end the process: it ends this thread and goes to the
-          // crash report.
-          try {
-              Execute();
-          } catch (...) {
-              ReportWorkerFailure(CurrentExceptionText());
-          }
-      }) {}
+    : newTransport_(std::move(newTransport)), pollPeriod_(pollPeriod) {}
 
 TThreadGetProgramDetails::~TThreadGetProgramDetails() {
     state_.With([](State& s) { s.stop = true; });
     changed_.notify_all();
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 uint64_t TThreadGetProgramDetails::Request(ProgramDetailsRequest request) {
@@ -32,8 +24,20 @@ uint64_t TThreadGetProgramDetails::Request(ProgramDetailsRequest request) {
         s.pending = std::move(request);
         return s.requests;
     });
+    std::call_once(started_, [this] { thread_ = std::thread([this] { Run(); }); });
     changed_.notify_all();
     return number;
+}
+
+void TThreadGetProgramDetails::Run() {
+    const WorkerThreadName name(L"TThreadGetProgramDetails");
+    // A failure outside a fetch (which makes its own result) would otherwise
+    // end the process: it ends this thread and goes to the crash report.
+    try {
+        Execute();
+    } catch (...) {
+        ReportWorkerFailure(CurrentExceptionText());
+    }
 }
 
 bool TThreadGetProgramDetails::Working(const std::wstring& programName,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,7 +39,10 @@ struct ProgramDetailsResult {
 // lock, each as a whole, so a fetch never starts with a new name and an old
 // file name, and a result's text always belongs to its program. A request
 // made while a fetch runs waits for the next round; only the last one waits.
-// Starts at construction; the destructor waits for a running fetch to end.
+// The thread starts with the first request and then lives as long as the
+// object: a run in which no program is selected keeps no thread for it
+// (Wine commits every thread's stack in full, 1 MB at least). The destructor
+// waits for a running fetch to end.
 class TThreadGetProgramDetails {
 public:
     using NewTransport = std::function<std::unique_ptr<ServiceTransport>()>;
@@ -50,7 +54,8 @@ public:
     TThreadGetProgramDetails(const TThreadGetProgramDetails&) = delete;
     TThreadGetProgramDetails& operator=(const TThreadGetProgramDetails&) = delete;
 
-    // Replaces the pending request; returns the number it gave the request.
+    // Replaces the pending request and starts the thread at the first one;
+    // returns the number it gave the request.
     uint64_t Request(ProgramDetailsRequest request);
     // True when the program is pending or being fetched (exact comparison).
     bool Working(const std::wstring& programName, const std::wstring& exeFileName) const;
@@ -66,6 +71,7 @@ private:
         bool stop = false;
     };
 
+    void Run();
     void Execute();
     ProgramDetailsResult Fetch(const ProgramDetailsRequest& request) const;
 
@@ -73,7 +79,8 @@ private:
     std::chrono::milliseconds pollPeriod_;
     std::condition_variable changed_;
     Guarded<State> state_;
-    std::thread thread_; // last: starts once everything above exists
+    std::once_flag started_;
+    std::thread thread_;
 };
 
 } // namespace torvik

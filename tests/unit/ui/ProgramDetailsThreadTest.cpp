@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "ui/ProgramDetailsThread.h"
 
@@ -93,6 +95,40 @@ bool WaitProcessed(const TThreadGetProgramDetails& thread, const std::wstring& n
         std::this_thread::sleep_for(10ms);
     }
     return false;
+}
+
+// The threads of this process; nothing where the system does not list them.
+std::optional<size_t> ThreadCount() {
+    std::error_code error;
+    std::filesystem::directory_iterator tasks("/proc/self/task", error);
+    if (error) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(std::distance(tasks, std::filesystem::directory_iterator()));
+}
+
+TEST(ProgramDetailsThreadTest, TheThreadStartsWithTheFirstRequest) {
+    GatedService service;
+    const auto before = ThreadCount();
+    if (!before) {
+        GTEST_SKIP() << "this system does not list a process's threads";
+    }
+    {
+        TThreadGetProgramDetails unused(service.Factory(), 5ms);
+        EXPECT_EQ(ThreadCount(), before) << "no thread while no program is asked for";
+    }
+    TThreadGetProgramDetails thread(service.Factory(), 5ms);
+    thread.Request(RequestFor(L"A"));
+    ASSERT_TRUE(service.WaitStarted(1));
+    EXPECT_EQ(ThreadCount(), *before + 1);
+    thread.Request(RequestFor(L"B"));
+    service.Release();
+    ASSERT_TRUE(WaitProcessed(thread, L"A"));
+    ASSERT_TRUE(service.WaitStarted(2));
+    EXPECT_EQ(ThreadCount(), *before + 1) << "one thread for every request";
+    service.Release();
+    ASSERT_TRUE(WaitProcessed(thread, L"B"));
+    EXPECT_EQ(service.Transports(), 2);
 }
 
 TEST(ProgramDetailsThreadTest, OnlyTheLastRequestMadeDuringAFetchIsFetchedNext) {
