@@ -1,6 +1,6 @@
 // The main window while a scan of many programs runs: it keeps answering,
-// and the please-wait panel's cancel stops the scan of a check, which then
-// sends and publishes nothing.
+// the please-wait panel's spinner turns, and its cancel stops the scan of a
+// check, which then sends and publishes nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "GeneratedPrograms.h"
@@ -88,6 +89,24 @@ TEST_F(BusyWindowE2E, CancelStopsTheScanOfACheck) {
     const HWND panel = WaitForPanel(window, L"");
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(FindDescendant(panel, L"STATIC", L"Building programs list"), nullptr);
+    // The spinner turns while the scan runs, before any request: the first
+    // check of a new computer does not look hung.
+    const HWND body = FindDescendant(panel, L"TorvikCaptionPanelBody", L"");
+    HWND spinner = nullptr;
+    for (HWND label = ::FindWindowExW(body, nullptr, L"STATIC", nullptr);
+         label != nullptr && spinner == nullptr;
+         label = ::FindWindowExW(body, label, L"STATIC", nullptr)) {
+        spinner = TextOf(label).size() == 1 ? label : nullptr; // one character
+    }
+    ASSERT_NE(spinner, nullptr);
+    std::set<std::wstring> turns{TextOf(spinner)};
+    for (int i = 0; i < 100 && turns.size() < 3; ++i) {
+        ::Sleep(50);
+        turns.insert(TextOf(spinner));
+    }
+    EXPECT_GE(turns.size(), 3u) << "the spinner stood still during the scan";
+    EXPECT_NE(FindDescendant(panel, L"STATIC", L"Building programs list"), nullptr)
+        << "still scanning";
     const HWND start = ControlById(window, app::kIdStart);
     EXPECT_EQ(TextOf(start), L" Checking...");
     EXPECT_FALSE(::IsWindowEnabled(start));
