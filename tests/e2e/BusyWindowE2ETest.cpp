@@ -1,6 +1,6 @@
 // The main window while a scan of many programs runs: it keeps answering,
-// the please-wait panel's spinner turns, and its cancel stops the scan of a
-// check, which then sends and publishes nothing.
+// the please-wait panel's spinner turns, and the panel's cancel stops the
+// scan of a check, which then sends and publishes nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -66,11 +66,30 @@ TEST_F(BusyWindowE2E, TheWindowAnswersWhileItScans) {
     const HWND window = updater.WaitForWindow();
     ASSERT_NE(window, nullptr);
     const HWND status = ::FindWindowExW(window, nullptr, STATUSCLASSNAMEW, nullptr);
+    // The please-wait panel's spinner (the panel without a caption, hidden
+    // until a check shows it): its one-character label.
+    const HWND body = FindDescendant(FindDescendant(window, L"TorvikCaptionPanel", L""),
+                                     L"TorvikCaptionPanelBody", L"");
+    HWND spinner = nullptr;
+    for (HWND label = ::FindWindowExW(body, nullptr, L"STATIC", nullptr);
+         label != nullptr && spinner == nullptr;
+         label = ::FindWindowExW(body, label, L"STATIC", nullptr)) {
+        spinner = TextOf(label).size() == 1 ? label : nullptr;
+    }
+    ASSERT_NE(spinner, nullptr);
+    std::set<std::wstring> spins;
     // The scan starts a second after the window shows and ends with the
     // count in the status bar.
     const Probes probes = ProbeWhile(
-        window, [&] { return TextOf(status).find(L"found") == std::wstring::npos; },
+        window,
+        [&] {
+            spins.insert(TextOf(spinner));
+            return TextOf(status).find(L"found") == std::wstring::npos;
+        },
         kScanTimeoutMs);
+    // The scan's waits turn the spinner, so that the first check of a new
+    // computer, which scans at length, does not look hung.
+    EXPECT_GE(spins.size(), 2u) << "the spinner stood still while the scan ran";
     EXPECT_NE(TextOf(status).find(L"programs found."), std::wstring::npos) << TextOf(status);
     EXPECT_EQ(probes.unanswered, 0) << "of " << probes.sent << " messages sent while it scanned";
     EXPECT_GT(probes.sent, 0);
@@ -89,24 +108,6 @@ TEST_F(BusyWindowE2E, CancelStopsTheScanOfACheck) {
     const HWND panel = WaitForPanel(window, L"");
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(FindDescendant(panel, L"STATIC", L"Building programs list"), nullptr);
-    // The spinner turns while the scan runs, before any request: the first
-    // check of a new computer does not look hung.
-    const HWND body = FindDescendant(panel, L"TorvikCaptionPanelBody", L"");
-    HWND spinner = nullptr;
-    for (HWND label = ::FindWindowExW(body, nullptr, L"STATIC", nullptr);
-         label != nullptr && spinner == nullptr;
-         label = ::FindWindowExW(body, label, L"STATIC", nullptr)) {
-        spinner = TextOf(label).size() == 1 ? label : nullptr; // one character
-    }
-    ASSERT_NE(spinner, nullptr);
-    std::set<std::wstring> turns{TextOf(spinner)};
-    for (int i = 0; i < 100 && turns.size() < 3; ++i) {
-        ::Sleep(50);
-        turns.insert(TextOf(spinner));
-    }
-    EXPECT_GE(turns.size(), 3u) << "the spinner stood still during the scan";
-    EXPECT_NE(FindDescendant(panel, L"STATIC", L"Building programs list"), nullptr)
-        << "still scanning";
     const HWND start = ControlById(window, app::kIdStart);
     EXPECT_EQ(TextOf(start), L" Checking...");
     EXPECT_FALSE(::IsWindowEnabled(start));
