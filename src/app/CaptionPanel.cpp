@@ -94,6 +94,15 @@ void CaptionPanel::KeepInsideParent() {
     }
 }
 
+bool CaptionPanel::HoldsFocus() const {
+    const HWND focus = ::GetFocus();
+    return focus != nullptr && (focus == Handle() || ::IsChild(Handle(), focus));
+}
+
+bool CaptionPanel::TakesEscape() const {
+    return closeOnEscape && ::IsWindowVisible(Handle());
+}
+
 void CaptionPanel::Close() {
     if (onClose) {
         onClose();
@@ -161,12 +170,6 @@ LRESULT CaptionPanel::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         BringToFront();
         return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE && closeOnEscape) {
-            Close();
-            return 0;
-        }
-        break;
     case WM_ENTERSIZEMOVE:
         inSizeMove_ = true;
         break;
@@ -198,6 +201,26 @@ bool CaptionPanel::OnCommand(int id, int code, HWND control) {
 
 std::optional<LRESULT> CaptionPanel::OnNotify(NMHDR& header) {
     return ForwardNotify(Handle(), header);
+}
+
+bool CloseFloatingPanelOnEscape(HWND window, std::initializer_list<CaptionPanel*> panels) {
+    for (CaptionPanel* panel : panels) {
+        if (panel->HoldsFocus() && panel->TakesEscape()) {
+            panel->Close();
+            return true;
+        }
+    }
+    // The window's children from the front: the panel the user sees on top.
+    for (HWND child = ::GetWindow(window, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        for (CaptionPanel* panel : panels) {
+            if (panel->Handle() == child && panel->TakesEscape()) {
+                panel->Close();
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace torvik::app

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "app/ContainerWindow.h"
@@ -16,8 +17,9 @@ namespace torvik::app {
 // one of its controls, brings it in front of its sibling panels.
 class CaptionPanel : public Window {
 public:
-    // The close button's click (and Esc when closeOnEscape): the owner
-    // decides what closing means (hiding, cancelling a wait...).
+    // The close button's click (and Esc when closeOnEscape, see
+    // CloseFloatingPanelOnEscape): the owner decides what closing means
+    // (hiding, cancelling a wait...).
     std::function<void()> onClose;
     bool closeOnEscape = false;
 
@@ -43,6 +45,13 @@ public:
     // 22 pixels when visual styles are active, 18 without.
     static int CaptionBarHeight();
 
+    // The keyboard focus is on the panel or on one of its controls.
+    bool HoldsFocus() const;
+    // Whether Esc closes the panel now: it shows and closes on Esc.
+    bool TakesEscape() const;
+    // Runs onClose, as the close button does.
+    void Close();
+
 protected:
     // The body's notifications go on to the window that holds the panel.
     bool OnCommand(int id, int code, HWND control) override;
@@ -52,7 +61,6 @@ protected:
 
 private:
     void Paint();
-    void Close();
 
     ContainerWindow body_;
     Button close_;
@@ -60,5 +68,11 @@ private:
     bool inSizeMove_ = false;
     bool keepingInside_ = false;
 };
+
+// Esc pressed in window, which the message loop hands over as the command
+// IDCANCEL (the dialog manager takes the key before any control sees it):
+// closes the panel holding the keyboard when it takes Esc, otherwise the
+// frontmost of the panels that take it. False when none did.
+bool CloseFloatingPanelOnEscape(HWND window, std::initializer_list<CaptionPanel*> panels);
 
 } // namespace torvik::app

@@ -62,6 +62,7 @@ bool LoginPanel::Create(HWND parent) {
     changeUsername_.onClick = [this] { RunIfSet(onChangeUsername); };
     changePassword_.onClick = [this] { RunIfSet(onChangePassword); };
     panel_.onClose = [this] { Hide(); };
+    panel_.closeOnEscape = true;
     return true;
 }
 

@@ -29,6 +29,8 @@ public:
     bool Create(HWND parent);
     HWND Handle() const { return panel_.Handle(); }
     bool Visible() const { return ::IsWindowVisible(Handle()) != FALSE; }
+    // The floating panel itself, for the window's Esc.
+    CaptionPanel& Panel() { return panel_; }
 
     void ShowPage(Page page);
     void CentreAndShow() { panel_.CentreAndShow(); }

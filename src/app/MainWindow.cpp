@@ -21,6 +21,7 @@ namespace torvik::app {
 namespace {
 constexpr UINT_PTR kTimerInitialize = 1;
 constexpr UINT kTimerInitializeMs = 1000;
+constexpr int kDesignedClientWidth = 992, kDesignedClientHeight = 754;
 std::wstring OwnExecutable() {
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -38,10 +39,13 @@ MainWindow::MainWindow(MainWindowServices services, std::wstring title)
 MainWindow::~MainWindow() = default;
 
 bool MainWindow::Create() {
+    // The designed client area, which a first start (no stored place) keeps.
+    const ScreenRect place = DesignedWindowPlace(kDesignedClientWidth, kDesignedClientHeight,
+                                                 WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, true);
     // The caption stays empty until the first show, so that a second
     // instance started meanwhile is turned away by the mutex, not activated.
-    return Window::Create(kMainWindowClass, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, L"",
-                          CW_USEDEFAULT, CW_USEDEFAULT, 992, 600, nullptr);
+    return Window::Create(kMainWindowClass, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, L"", place.left,
+                          place.top, place.Width(), place.Height(), nullptr);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -74,6 +78,11 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         check_->PrivacyAccepted();
         return 0;
     case WM_CLOSE:
+        // Closing the window while the settings panel is open keeps what
+        // was changed on it, as closing the panel would.
+        if (::IsWindowVisible(settingsPanel_.Handle())) {
+            SaveSettings();
+        }
         flow_->Close();
         return 0;
     case WM_CONTEXTMENU:
@@ -125,8 +134,11 @@ bool MainWindow::OnTimer(UINT_PTR id) {
 }
 
 bool MainWindow::OnCommand(int id, int code, HWND control) {
-    // Esc comes as IDCANCEL; the program-details panel takes it while it shows.
-    if (id == IDCANCEL && OnShortcut({kVirtualKeyEscape, false, false})) {
+    // Esc comes as IDCANCEL: it closes a floating panel.
+    if (id == IDCANCEL && (CloseFloatingPanelOnEscape(Handle(), {&privacyPanel_, &settingsPanel_,
+                                                                 &loginPanel_.Panel(),
+                                                                 &contributionPanel_.Panel()}) ||
+                           OnShortcut({kVirtualKeyEscape, false, false}))) {
         return true;
     }
     // Enter in a filter box of the community pages runs its query.
@@ -185,7 +197,7 @@ void MainWindow::CreateCheck() {
         services_.fs,
         services_.args.IsParam(L"debug") ? services_.folders.InSettings(L"reply.html") : L"");
     TIEHttp::Services http{internet_, inventory_->Ansi, &services_.dialogs, &services_.fs,
-                           [this] { WaitLoopTurn(); }};
+                           [this] { PumpMessages(); }};
     http_ = std::make_unique<TIEHttp>(http);
     http_->OnTimer = [this](TIEHttp&) { TurnSpinner(); };
     transport_ = std::make_unique<IEHttpTransport>(*http_);
@@ -336,6 +348,13 @@ void MainWindow::OnSize(int width, int height) {
 }
 
 void MainWindow::WaitLoopTurn() {
+    // A scan of a computer the cache does not know yet lasts: the spinner
+    // shows that it goes on.
+    TurnSpinner();
+    PumpMessages();
+}
+
+void MainWindow::PumpMessages() {
     MSG msg{};
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

@@ -117,6 +117,8 @@ private:
     void StartLateSelectTimer() override { lateSelect_->Start(); }
     void ShowUserName(const std::wstring& name) override;
     void StartInitializeTimer() override;
+    bool MyProgramsShowing() override { return pages_.ActivePage() == 0; }
+    void FocusFilter() override { ::SetFocus(filter_.Handle()); }
     void StorePlace() override;
     void StopRequest() override;
     void StopScanAndSaveCache() override;
@@ -212,6 +214,10 @@ private:
     void ShowCustomSearchResult(bool visible);
     void AddExclusion();
     void DeleteSelectedLines(HWND listBox);
+
+    // Handles the window messages that are waiting; the wait loops of
+    // requests call it between their turns.
+    void PumpMessages();
 
     // ScanHooks
     void WaitLoopTurn() override;

@@ -1,5 +1,5 @@
 // The program list's context menu: the selected program joins the user's
-// exclusions, which the next scan applies.
+// exclusions, which are kept at once and which the next scan applies.
 #include <windows.h>
 
 #include "app/MainWindow.h"
@@ -14,6 +14,7 @@ void MainWindow::CreateProgramListMenu() {
                                [this](const std::wstring& name) {
                                    ::SendMessageW(exclusions_, LB_ADDSTRING, 0,
                                                   reinterpret_cast<LPARAM>(name.c_str()));
+                                   SaveSettings();
                                },
                                [this] { ::InvalidateRect(programList_.Handle(), nullptr, TRUE); }});
 }

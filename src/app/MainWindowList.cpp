@@ -20,7 +20,7 @@ void MainWindow::CreateIcons() {
     IconUploadServices upload{internet_,
                               inventory_->Ansi,
                               services_.fs,
-                              [this] { WaitLoopTurn(); },
+                              [this] { PumpMessages(); },
                               build_,
                               [] { return ServiceHeader(); },
                               [this] { return ServiceUrl(); },

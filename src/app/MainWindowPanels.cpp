@@ -56,6 +56,8 @@ void MainWindow::CreatePrivacyPanel() {
 void MainWindow::PrivacyOk() {
     if (::SendMessageW(privacyDontShow_, BM_GETCHECK, 0, 0) == BST_CHECKED && settings_) {
         settings_->Controls().SetChecked(L"cbDisablePrivacyWarning", true);
+        // Kept even when the check that follows fails.
+        SaveSettings();
     }
     ::ShowWindow(privacyPanel_.Handle(), SW_HIDE);
     ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -167,6 +169,9 @@ void MainWindow::ShowSettingsPanel(int page) {
 
 void MainWindow::CloseSettingsPanel() {
     ::ShowWindow(settingsPanel_.Handle(), SW_HIDE);
+    // What the user changed on the panel is kept, whether or not a check
+    // follows in this run.
+    SaveSettings();
     // Changed exclusions and switches take effect at once.
     ApplySwitches();
     check_->RescanWithLastReply();

@@ -41,7 +41,7 @@ void MainWindow::ShowFeedbackWindow() {
     // A component of its own in non-blocking mode: the window keeps
     // handling messages while the post runs, so its indicator turns.
     TIEHttp http({internet_, inventory_->Ansi, &services_.dialogs, &services_.fs,
-                  [this] { WaitLoopTurn(); }});
+                  [this] { PumpMessages(); }});
     IEHttpTransport transport(http);
     const std::wstring exe = RunningExecutable();
     FeedbackWindow window(transport, PageBesideService(ServiceUrl(), L"upgrades/feedback.aspx"),
@@ -57,7 +57,7 @@ void MainWindow::CreateUpgrade() {
     const std::wstring exe = RunningExecutable();
     const AppFolders& folders = services_.folders;
     upgrade_ = std::make_unique<TTorvikUpgrade>(TTorvikUpgrade::Services{
-        services_.fs, folders, inventory_->Ansi, [this] { WaitLoopTurn(); },
+        services_.fs, folders, inventory_->Ansi, [this] { PumpMessages(); },
         [&folders](const std::wstring& file, const std::wstring& parameters,
                    const std::wstring& folder) {
             const win32::Win32ShellLinks links;

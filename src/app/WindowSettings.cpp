@@ -3,6 +3,20 @@
 #include <cmath>
 
 namespace torvik::app {
+namespace {
+
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(monitor, &info)) {
+        const RECT& r = info.rcWork;
+        reinterpret_cast<std::vector<ScreenRect>*>(areas)->push_back(
+            {r.left, r.top, r.right, r.bottom});
+    }
+    return TRUE;
+}
+
+} // namespace
 
 WindowSettings::WindowSettings(HWND window, WindowControls& controls,
                                WindowSettingsServices services, const std::wstring& settingsFolder,
@@ -38,19 +52,45 @@ void WindowSettings::Place(const FormPlacement& p) {
         ::ShowWindow(window_, SW_SHOWMAXIMIZED);
         return;
     }
-    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    if (p.width <= 0 || p.height <= 0) {
-        flags |= SWP_NOSIZE;
+    RECT now{};
+    ::GetWindowRect(window_, &now);
+    const bool keepSize = p.width <= 0 || p.height <= 0;
+    ScreenRect place{p.left, p.top, p.left + (keepSize ? now.right - now.left : p.width),
+                     p.top + (keepSize ? now.bottom - now.top : p.height)};
+    // A place stored on a monitor that is gone would open the window where
+    // nobody sees it.
+    if (const auto moved = MovedOntoAScreen(place, MonitorWorkAreas())) {
+        place = *moved;
     }
-    ::SetWindowPos(window_, nullptr, p.left, p.top, p.width, p.height, flags);
+    ::SetWindowPos(window_, nullptr, place.left, place.top, place.Width(), place.Height(),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 WorkArea WindowSettings::PrimaryWorkArea() const {
+    const ScreenRect area = PrimaryWorkAreaRect();
+    return {area.Width(), area.Height()};
+}
+
+ScreenRect PrimaryWorkAreaRect() {
     RECT r{};
     if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) {
-        return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+        return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     }
-    return {r.right - r.left, r.bottom - r.top};
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+std::vector<ScreenRect> MonitorWorkAreas() {
+    std::vector<ScreenRect> areas;
+    ::EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
+
+ScreenRect DesignedWindowPlace(int clientWidth, int clientHeight, DWORD style, DWORD exStyle,
+                               bool hasMenu) {
+    RECT outer{0, 0, clientWidth, clientHeight};
+    ::AdjustWindowRectEx(&outer, style, hasMenu ? TRUE : FALSE, exStyle);
+    return CentredInWorkArea(outer.right - outer.left, outer.bottom - outer.top,
+                             PrimaryWorkAreaRect());
 }
 
 } // namespace torvik::app

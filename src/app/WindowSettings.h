@@ -9,6 +9,7 @@
 #include "platform/AnsiCodePage.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "ui/ScreenPlacement.h"
 #include "ui/TorvikProject.h"
 
 namespace torvik::app {
@@ -46,5 +47,15 @@ private:
     WindowControls& controls_;
     std::unique_ptr<TTorvikProject> project_;
 };
+
+// The primary screen's work area, and every monitor's.
+ScreenRect PrimaryWorkAreaRect();
+std::vector<ScreenRect> MonitorWorkAreas();
+
+// Where a window whose client area has the designed size goes when no place
+// is stored: its outer size for that client area (style and menu bar
+// included), in the middle of the primary screen's work area and no larger.
+ScreenRect DesignedWindowPlace(int clientWidth, int clientHeight, DWORD style, DWORD exStyle,
+                               bool hasMenu);
 
 } // namespace torvik::app

@@ -23,6 +23,9 @@ void MainFlow::FirstShow() {
 }
 
 void MainFlow::InitializeTick() {
+    if (view_.MyProgramsShowing()) {
+        view_.FocusFilter();
+    }
     services_.initialFlow(settings_.Checked(L"cbAutoCheck") || services_.autorun);
 }
 

@@ -17,6 +17,10 @@ public:
     virtual void ShowUserName(const std::wstring& name) = 0;
     // The one-second timer after which the initial flow runs.
     virtual void StartInitializeTimer() = 0;
+    // The page "My programs" is the one shown.
+    virtual bool MyProgramsShowing() = 0;
+    // The keyboard goes to the filter box of "My programs".
+    virtual void FocusFilter() = 0;
     // Closing, in this order: the window's place, the requests in progress
     // (the Live Update window's too), the scan worker and the cache, the
     // window itself.
@@ -47,8 +51,9 @@ public:
     // header, the service address after the switches, then the initial
     // timer.
     void FirstShow();
-    // A check at start when the settings or the switch "autorun" ask for
-    // one; otherwise the last check's statuses again.
+    // The filter box takes the keyboard when "My programs" shows; then a
+    // check at start when the settings or the switch "autorun" ask for one,
+    // otherwise the last check's statuses again.
     void InitializeTick();
     // Closing is never refused.
     void Close();

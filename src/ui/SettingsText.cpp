@@ -108,21 +108,20 @@ std::optional<std::wstring> FormPositionValue(const FormPlacement& window, const
            (window.maximized ? L"Max" : L"Normal");
 }
 
-FormPlacement PlacementFromValue(const std::wstring& value, const WorkArea& area) {
-    const FormPlacement whole{0, 0, area.width, area.height, false};
+std::optional<FormPlacement> PlacementFromValue(const std::wstring& value, const WorkArea& area) {
     if (Trim(value).empty()) {
-        return whole;
+        return std::nullopt;
     }
     auto parts = _x_Split(value, L",", true);
     parts.resize(std::max<size_t>(parts.size(), 5));
     const auto left = ParseDecimal(parts[0]);
     const auto top = ParseDecimal(parts[1]);
     if (!left || !top || *left < -100 || *top < -100 || parts[4] == L"Max") {
-        return {0, 0, area.width, area.height, true};
+        return FormPlacement{0, 0, area.width, area.height, true};
     }
     const int width = ParseDecimal(parts[2]).value_or(0);
     const int height = ParseDecimal(parts[3]).value_or(0);
-    return {*left, *top, width > 0 ? width : 0, height > 0 ? height : 0, false};
+    return FormPlacement{*left, *top, width > 0 ? width : 0, height > 0 ? height : 0, false};
 }
 
 } // namespace torvik

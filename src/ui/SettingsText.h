@@ -54,10 +54,10 @@ struct WorkArea {
 // sixteenth of the width from each edge) for when it is restored; nothing
 // when the window lies more than 100 pixels off the left or top edge.
 std::optional<std::wstring> FormPositionValue(const FormPlacement& window, const WorkArea& area);
-// The placement a stored value gives: without one, the work area at 0, 0;
-// a first or second field that is not a whole number or lies below -100
-// maximizes the window; a width or height of 0 or less keeps the design's
-// (returned as 0).
-FormPlacement PlacementFromValue(const std::wstring& value, const WorkArea& area);
+// The placement a stored value gives: nothing without one (the window keeps
+// the place and designed size it was made with); a first or second field
+// that is not a whole number or lies below -100 maximizes the window; a
+// width or height of 0 or less keeps the design's (returned as 0).
+std::optional<FormPlacement> PlacementFromValue(const std::wstring& value, const WorkArea& area);
 
 } // namespace torvik

@@ -284,7 +284,9 @@ void TTorvikProject::FormSize_Load() {
     const auto lines = LoadLinesRetrying(services_, files_.session);
     const std::wstring value =
         IniSectionValue(kFormPositionSection, lines.value_or(std::vector<std::wstring>{}));
-    owner_.Place(PlacementFromValue(value, owner_.PrimaryWorkArea()));
+    if (const auto placement = PlacementFromValue(value, owner_.PrimaryWorkArea())) {
+        owner_.Place(*placement);
+    }
 }
 
 } // namespace torvik

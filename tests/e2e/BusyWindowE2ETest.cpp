@@ -1,6 +1,6 @@
 // The main window while a scan of many programs runs: it keeps answering,
-// and the please-wait panel's cancel stops the scan of a check, which then
-// sends and publishes nothing.
+// the please-wait panel's spinner turns, and the panel's cancel stops the
+// scan of a check, which then sends and publishes nothing.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "GeneratedPrograms.h"
@@ -65,11 +66,30 @@ TEST_F(BusyWindowE2E, TheWindowAnswersWhileItScans) {
     const HWND window = updater.WaitForWindow();
     ASSERT_NE(window, nullptr);
     const HWND status = ::FindWindowExW(window, nullptr, STATUSCLASSNAMEW, nullptr);
+    // The please-wait panel's spinner (the panel without a caption, hidden
+    // until a check shows it): its one-character label.
+    const HWND body = FindDescendant(FindDescendant(window, L"TorvikCaptionPanel", L""),
+                                     L"TorvikCaptionPanelBody", L"");
+    HWND spinner = nullptr;
+    for (HWND label = ::FindWindowExW(body, nullptr, L"STATIC", nullptr);
+         label != nullptr && spinner == nullptr;
+         label = ::FindWindowExW(body, label, L"STATIC", nullptr)) {
+        spinner = TextOf(label).size() == 1 ? label : nullptr;
+    }
+    ASSERT_NE(spinner, nullptr);
+    std::set<std::wstring> spins;
     // The scan starts a second after the window shows and ends with the
     // count in the status bar.
     const Probes probes = ProbeWhile(
-        window, [&] { return TextOf(status).find(L"found") == std::wstring::npos; },
+        window,
+        [&] {
+            spins.insert(TextOf(spinner));
+            return TextOf(status).find(L"found") == std::wstring::npos;
+        },
         kScanTimeoutMs);
+    // The scan's waits turn the spinner, so that the first check of a new
+    // computer, which scans at length, does not look hung.
+    EXPECT_GE(spins.size(), 2u) << "the spinner stood still while the scan ran";
     EXPECT_NE(TextOf(status).find(L"programs found."), std::wstring::npos) << TextOf(status);
     EXPECT_EQ(probes.unanswered, 0) << "of " << probes.sent << " messages sent while it scanned";
     EXPECT_GT(probes.sent, 0);

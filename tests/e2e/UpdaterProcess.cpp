@@ -285,6 +285,29 @@ void ClickButton(HWND button) {
                    reinterpret_cast<LPARAM>(button));
 }
 
+HWND FocusedControl(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) &&
+        info.hwndFocus != nullptr) {
+        return info.hwndFocus;
+    }
+    return window;
+}
+
+void PressEscape(HWND window) {
+    const HWND focus = FocusedControl(window);
+    ::PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    ::PostMessageW(focus, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+}
+
+bool WaitHidden(HWND hwnd, DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs && ::IsWindowVisible(hwnd); waited += 100) {
+        ::Sleep(100);
+    }
+    return !::IsWindowVisible(hwnd);
+}
+
 namespace {
 struct IdSearch {
     int id;

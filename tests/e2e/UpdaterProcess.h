@@ -85,6 +85,14 @@ void PressOk(HWND box);
 void PressYes(HWND box);
 // Clicks a button of another process as its parent would hear it.
 void ClickButton(HWND button);
+// The control of window's thread that has the keyboard focus; the window
+// itself when none has.
+HWND FocusedControl(HWND window);
+// Esc pressed in window: the key is posted to the focused control, so it
+// goes through the program's own message loop as a typed key does.
+void PressEscape(HWND window);
+// Whether hwnd is hidden within timeoutMs.
+bool WaitHidden(HWND hwnd, DWORD timeoutMs = 10000);
 
 // Clicks the header of column (counted in the designed order) of a report
 // list view of another process, as the mouse would: the header is found by

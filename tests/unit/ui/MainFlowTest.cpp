@@ -13,12 +13,15 @@ using testing::FakeControls;
 class RecordingView : public MainView {
 public:
     std::vector<std::wstring> calls;
+    bool myProgramsShowing = true;
     void SetCaption(const std::wstring& caption) override {
         calls.push_back(L"caption " + caption);
     }
     void StartLateSelectTimer() override { calls.push_back(L"select timer"); }
     void ShowUserName(const std::wstring& name) override { calls.push_back(L"user " + name); }
     void StartInitializeTimer() override { calls.push_back(L"timer"); }
+    bool MyProgramsShowing() override { return myProgramsShowing; }
+    void FocusFilter() override { calls.push_back(L"focus filter"); }
     void StorePlace() override { calls.push_back(L"place"); }
     void StopRequest() override { calls.push_back(L"request"); }
     void StopScanAndSaveCache() override { calls.push_back(L"cache"); }
@@ -83,6 +86,18 @@ TEST_F(MainFlowTest, TheInitialFlowChecksWhenTheSettingOrTheSwitchSaysSo) {
     Flow().InitializeTick();
     Flow(false, true).InitializeTick();
     EXPECT_EQ(checks, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(MainFlowTest, TheInitialFlowGivesTheFilterBoxTheKeyboardOnMyPrograms) {
+    for (const bool showing : {true, false}) {
+        view.calls.clear();
+        view.myProgramsShowing = showing;
+        Flow().InitializeTick();
+        EXPECT_EQ(view.calls, showing ? std::vector<std::wstring>{L"focus filter"}
+                                      : std::vector<std::wstring>{})
+            << showing;
+    }
+    EXPECT_EQ(checks.size(), 2u) << "the flow goes on either way";
 }
 
 TEST_F(MainFlowTest, ClosingStoresThePlaceFirstAndSavesTheCacheAfterTheRequestStops) {

@@ -78,14 +78,15 @@ TEST(SettingsText, FormPositionIsStoredAndRestored) {
 
     const struct {
         const wchar_t* value;
-        FormPlacement placement;
+        std::optional<FormPlacement> placement;
     } cases[] = {
-        {L"100,50,992,754,Normal", {100, 50, 992, 754, false}},
-        {L"", {0, 0, 1920, 1040, false}}, // no value: the work area
-        {L"120,130,1680,780,Max", {0, 0, 1920, 1040, true}},
-        {L"-200,10,900,600,Normal", {0, 0, 1920, 1040, true}}, // far off: maximized
-        {L"x,10,900,600,Normal", {0, 0, 1920, 1040, true}},
-        {L"10,20,0,-5", {10, 20, 0, 0, false}}, // design size kept
+        {L"100,50,992,754,Normal", FormPlacement{100, 50, 992, 754, false}},
+        {L"", std::nullopt}, // no value: the window keeps its designed place
+        {L"  ", std::nullopt},
+        {L"120,130,1680,780,Max", FormPlacement{0, 0, 1920, 1040, true}},
+        {L"-200,10,900,600,Normal", FormPlacement{0, 0, 1920, 1040, true}}, // far off: maximized
+        {L"x,10,900,600,Normal", FormPlacement{0, 0, 1920, 1040, true}},
+        {L"10,20,0,-5", FormPlacement{10, 20, 0, 0, false}}, // design size kept
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PlacementFromValue(c.value, area), c.placement) << c.value;

@@ -98,8 +98,9 @@ TEST_F(TorvikProjectTest, AFirstStartKeepsTheDefaultsAndWritesNothingUntilSaved)
     EXPECT_TRUE(owner.controls.At(L"cbAutoCheck").checked);
     EXPECT_TRUE(owner.controls.At(L"cbFirstRun").checked);
     EXPECT_FALSE(fs.FileExists(kSettings));
-    // No stored place: the work area, not maximized.
-    EXPECT_EQ(owner.placement, (FormPlacement{0, 0, 1280, 760, false}));
+    // No stored place: the window keeps the designed place it was made with.
+    EXPECT_EQ(owner.placement, (FormPlacement{30, 40, 900, 700, false}));
+    EXPECT_EQ(owner.placeCalls, 0);
     EXPECT_EQ(project.ProjectFn(), kSettings);
     EXPECT_EQ(project.ProjectName(), L"updater");
 
@@ -107,7 +108,7 @@ TEST_F(TorvikProjectTest, AFirstStartKeepsTheDefaultsAndWritesNothingUntilSaved)
     project.HandleFormCloseQuery();
     EXPECT_FALSE(fs.FileExists(kSettings));
     EXPECT_EQ(FileLines(kSession),
-              (std::vector<std::wstring>{L"[Form Position and Size]", L"0,0,1280,760,Normal"}));
+              (std::vector<std::wstring>{L"[Form Position and Size]", L"30,40,900,700,Normal"}));
     EXPECT_TRUE(messages.empty());
 }
 

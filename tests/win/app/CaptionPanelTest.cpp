@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/CaptionPanel.h"
 #include "app/Controls.h"
+#include "app/MessageLoop.h"
 #include "app/TestHost.h"
 
 namespace torvik::app {
@@ -18,16 +20,49 @@ using wintest::TestHost;
 constexpr int kHostWidth = 600, kHostHeight = 400;
 constexpr int kPanelWidth = 200, kPanelHeight = 150;
 
+// A window that hands Esc (the command IDCANCEL) to its panels, as the main
+// window does; every command is noted too.
+class EscapeHost : public TestHost {
+public:
+    std::function<bool()> onCancel;
+    int cancels = 0;
+
+protected:
+    bool OnCommand(int id, int code, HWND control) override {
+        if (id == IDCANCEL) {
+            ++cancels;
+            if (onCancel && onCancel()) {
+                return true;
+            }
+        }
+        return TestHost::OnCommand(id, code, control);
+    }
+};
+
+// Posts a key to the focused control and pumps until it has been handled,
+// through the program's own dispatch.
+void PressKey(WPARAM key) {
+    const HWND focus = ::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+    ::PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchWindowMessage(msg);
+    }
+}
+
 // One host for the suite, shown once: hiding a window again costs Wine two
 // seconds.
 class CaptionPanelTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        host = std::make_unique<TestHost>();
+        host = std::make_unique<EscapeHost>();
         ASSERT_TRUE(host->Create(kHostWidth, kHostHeight));
         ::ShowWindow(host->Handle(), SW_SHOWNA);
     }
     static void TearDownTestSuite() { host.reset(); }
+    void TearDown() override { host->onCancel = nullptr; }
     void SetUp() override {
         ASSERT_TRUE(panel.Create(host->Handle(), L"Options", kPanelWidth, kPanelHeight));
         ::ShowWindow(panel.Handle(), SW_SHOWNA);
@@ -41,11 +76,11 @@ protected:
         return {r.left, r.top};
     }
 
-    static std::unique_ptr<TestHost> host;
+    static std::unique_ptr<EscapeHost> host;
     CaptionPanel panel;
 };
 
-std::unique_ptr<TestHost> CaptionPanelTest::host;
+std::unique_ptr<EscapeHost> CaptionPanelTest::host;
 
 TEST_F(CaptionPanelTest, AMovedPanelIsPushedBackWhenTheMoveEnds) {
     const struct {
@@ -76,7 +111,7 @@ TEST_F(CaptionPanelTest, AMovedPanelIsPushedBackWhenTheMoveEnds) {
     EXPECT_EQ(Corner().y, 0);
 }
 
-TEST_F(CaptionPanelTest, TheCloseButtonAndEscRunOnClose) {
+TEST_F(CaptionPanelTest, TheCloseButtonRunsOnClose) {
     int closed = 0;
     panel.onClose = [&closed] { ++closed; };
     ::SendMessageW(panel.CloseButton(), BM_CLICK, 0, 0);
@@ -90,12 +125,6 @@ TEST_F(CaptionPanelTest, TheCloseButtonAndEscRunOnClose) {
     EXPECT_TRUE(host->Received(60, BN_CLICKED));
     EXPECT_EQ(closed, 1);
 
-    ::SendMessageW(panel.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_EQ(closed, 1); // Esc only when asked for
-    panel.closeOnEscape = true;
-    ::SendMessageW(panel.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_EQ(closed, 2);
-
     // The close button sits at the right end of the caption bar.
     const RECT button = RectInParent(panel.CloseButton());
     RECT client{};
@@ -103,6 +132,61 @@ TEST_F(CaptionPanelTest, TheCloseButtonAndEscRunOnClose) {
     EXPECT_GT(button.left, client.right / 2);
     EXPECT_LE(button.right, client.right);
     EXPECT_LE(button.bottom, CaptionPanel::CaptionBarHeight());
+}
+
+// Esc pressed on a control, through the dispatch of the program's message
+// loops: the panel holding the keyboard closes, else the frontmost one, of
+// those that close on Esc.
+TEST_F(CaptionPanelTest, EscThroughTheMessageLoopClosesThePanelInUse) {
+    CaptionPanel other;
+    ASSERT_TRUE(other.Create(host->Handle(), L"Other", kPanelWidth, kPanelHeight));
+    ::SetWindowPos(other.Handle(), nullptr, 250, 100, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    int panelClosed = 0, otherClosed = 0;
+    panel.onClose = [&panelClosed] { ++panelClosed; };
+    other.onClose = [&otherClosed] { ++otherClosed; };
+    other.closeOnEscape = true;
+    host->onCancel = [&] { return CloseFloatingPanelOnEscape(host->Handle(), {&panel, &other}); };
+    const HWND edit =
+        CreateChild(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, panel.Body(), L"", 10, WS_EX_CLIENTEDGE);
+    ::MoveWindow(edit, 5, 5, 120, 22, TRUE);
+    ::SetForegroundWindow(host->Handle());
+
+    const struct {
+        bool panelTakesEsc;
+        HWND focus;
+        bool otherInFront;
+        int panelClosed, otherClosed;
+    } cases[] = {
+        {true, edit, true, 1, 0},            // the panel in use, though behind the other
+        {false, edit, true, 0, 1},           // the panel in use keeps it: the front one closes
+        {true, host->Handle(), false, 1, 0}, // nothing in use: the front one
+        {true, host->Handle(), true, 0, 1},
+        {false, other.CloseButton(), false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.panelTakesEsc << " " << c.otherInFront);
+        panelClosed = otherClosed = 0;
+        panel.closeOnEscape = c.panelTakesEsc;
+        ::SetFocus(c.focus);
+        ASSERT_EQ(::GetFocus(), c.focus);
+        (c.otherInFront ? other : panel).BringToFront();
+        PressKey(VK_ESCAPE);
+        EXPECT_EQ(panelClosed, c.panelClosed);
+        EXPECT_EQ(otherClosed, c.otherClosed);
+    }
+
+    // A hidden panel takes no Esc, and one that does not close on Esc
+    // leaves it to the window.
+    ::ShowWindow(other.Handle(), SW_HIDE);
+    panel.closeOnEscape = false;
+    panelClosed = otherClosed = 0;
+    const int cancels = host->cancels;
+    ::SetFocus(edit);
+    PressKey(VK_ESCAPE);
+    EXPECT_EQ(host->cancels, cancels + 1) << "the key reached the window as IDCANCEL";
+    EXPECT_EQ(panelClosed + otherClosed, 0);
+    EXPECT_TRUE(host->Received(IDCANCEL, BN_CLICKED));
 }
 
 TEST_F(CaptionPanelTest, TheCaptionBarDragsAndTheBorderResizes) {

@@ -68,8 +68,40 @@ TEST_F(WindowSettingsTest, AFirstStartKeepsTheDesignDefaults) {
     ASSERT_GE(values.size(), 2u);
     EXPECT_EQ(values[0], L"");
     EXPECT_EQ(values[1], L"1"); // the check box's design default
+    // No stored place: the window keeps its designed size (not the screen's).
+    EXPECT_TRUE(values.back().starts_with(L"place:")) << values.back();
+    EXPECT_TRUE(values.back().ends_with(L",400,300")) << values.back();
     EXPECT_EQ(::GetFileAttributesW((folder + L"settings_probe.ini").c_str()),
               INVALID_FILE_ATTRIBUTES);
+}
+
+// A place stored while another monitor was attached: the window comes back
+// onto the screen there is, at the nearest edge.
+TEST_F(WindowSettingsTest, APlaceNoScreenShowsIsMovedOntoTheScreen) {
+    RECT area{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+    const auto place = [](long left, long top, int width, int height) {
+        return L"place:" + std::to_wstring(left) + L"," + std::to_wstring(top) + L"," +
+               std::to_wstring(width) + L"," + std::to_wstring(height);
+    };
+    const struct {
+        std::string stored;
+        std::wstring placed;
+    } cases[] = {
+        {"5000,4000,500,400,Normal", place(area.right - 500, area.bottom - 400, 500, 400)},
+        {"5000,40,500,400,Normal", place(area.right - 500, 40, 500, 400)},
+        {"60,9000,500,400,Normal", place(60, area.bottom - 400, 500, 400)},
+        {"60,70,500,400,Normal", place(60, 70, 500, 400)}, // in sight: kept
+    };
+    for (const auto& c : cases) {
+        {
+            std::ofstream session((folder + L"settings_probe.Session.ini").c_str(),
+                                  std::ios::binary | std::ios::trunc);
+            session << "[Form Position and Size]\r\n" << c.stored << "\r\n";
+        }
+        ASSERT_EQ(Probe(L"load"), 0);
+        EXPECT_EQ(Values().back(), c.placed) << c.stored;
+    }
 }
 
 TEST_F(WindowSettingsTest, AnOlderPositionsFileIsMergedAndRemoved) {
