@@ -196,11 +196,17 @@ CrashHandling::~CrashHandling() {
 }
 
 void CrashHandling::SetReportUrl(const std::wstring& url) {
-    reportUrl_.With([&](std::wstring& value) { value = url; });
+    std::vector<MultipartFields> held = destination_.With([&](Destination& destination) {
+        destination.url = url;
+        return url.empty() ? std::vector<MultipartFields>{} : std::move(destination.held);
+    });
+    for (MultipartFields& form : held) {
+        setup_.send(url, std::move(form));
+    }
 }
 
 std::wstring CrashHandling::ReportUrl() {
-    return reportUrl_.With([](const std::wstring& value) { return value; });
+    return destination_.With([](const Destination& destination) { return destination.url; });
 }
 
 void CrashHandling::HandleCurrentException(const std::wstring& text) noexcept {
@@ -279,7 +285,16 @@ double CrashHandling::UpSeconds() {
 }
 
 void CrashHandling::SendInBackground(MultipartFields form) {
-    if (const std::wstring url = ReportUrl(); !url.empty()) {
+    // Held under the same lock that SetReportUrl takes, so that a report
+    // raised while the address arrives is either held and then sent by it,
+    // or sent here.
+    const std::wstring url = destination_.With([&](Destination& destination) {
+        if (destination.url.empty() && destination.held.size() < kMaxHeldCrashReports) {
+            destination.held.push_back(std::move(form));
+        }
+        return destination.url;
+    });
+    if (!url.empty()) {
         setup_.send(url, std::move(form));
     }
 }

@@ -41,8 +41,10 @@ public:
     CrashHandling(const CrashHandling&) = delete;
     CrashHandling& operator=(const CrashHandling&) = delete;
 
-    // Where reports go ("AppException.aspx" beside the service); none are
-    // sent before it is set.
+    // Where reports go ("AppException.aspx" beside the service). Reports
+    // raised before it is known (while the main window is made, before its
+    // first show reads the settings) are held, up to kMaxHeldCrashReports,
+    // and sent when it is set.
     void SetReportUrl(const std::wstring& url);
 
     // Reports the exception being handled (call inside a catch block); the
@@ -76,19 +78,29 @@ private:
     void ShowDialog(const std::wstring& message, const std::wstring& details) override;
 
     std::wstring ReportUrl();
+    // The address, and the reports that wait for it while it is empty.
+    struct Destination {
+        std::wstring url;
+        std::vector<MultipartFields> held;
+    };
     class MessageWindow;
     void ShowDialogHere(const std::wstring& message, const std::wstring& details);
 
     Setup setup_;
     const uint32_t mainThreadId_;
     const std::chrono::steady_clock::time_point started_;
-    Guarded<std::wstring> reportUrl_;
+    Guarded<Destination> destination_;
     win32::Win32StackWalker walker_;
     CrashReporter reporter_;
     std::unique_ptr<MessageWindow> messages_;
     std::list<std::unique_ptr<CrashDialog>> dialogs_; // main thread only
     std::unique_ptr<win32::FaultCatcher> faults_;     // first to go
 };
+
+// The most reports held while no report address is known; later ones are
+// dropped, as a run that fails that often before its window shows has said
+// what it has to say.
+inline constexpr size_t kMaxHeldCrashReports = 10;
 
 // The longest a fault's report may take, building and sending, before the
 // process ends regardless.

@@ -8,6 +8,7 @@
 
 #include "app/UserNumberSeparators.h"
 #include "common/DateText.h"
+#include "common/ProcessFlags.h"
 #include "platform/win32/Win32Locale.h"
 #include "support/CrashReportPost.h"
 
@@ -169,6 +170,7 @@ CrashSystemInfo CurrentSystemFacts(const std::wstring& applicationVersion) {
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     s.applicationFile = path;
     s.applicationVersion = applicationVersion;
+    s.shutdownSignal = ShutdownSignal.load();
     const OSVERSIONINFOEXW v = OsVersion();
     s.windowsName = WindowsName(v);
     s.productType = ProductType(v);

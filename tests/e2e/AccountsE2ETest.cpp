@@ -1,6 +1,8 @@
 // The account against torvik-service: registration, a login from another
 // installation with the wrong and then the right password, and the change
-// of user name, each through the login panel as the user works it.
+// of user name, each through the login panel as the user works it; and a
+// user known only by an alias who changes it on the panel and then twice
+// more from the contribution form in one run, every note arriving.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "CheckE2EFixture.h"
+#include "DetailsDriving.h"
 #include "UpdaterProcess.h"
 #include "WinTestSupport.h"
 #include "app/MainWindowIds.h"
@@ -21,10 +24,6 @@ std::string SettingsOf(const char* userId) {
     return std::string("[cbDisablePrivacyWarning.Checked]\r\n1\r\n[cbAutoCheck.Checked]\r\n0\r\n"
                        "[edUserName.Text]\r\n") +
            userId + "\r\n";
-}
-
-void SetText(HWND window, int id, const std::wstring& text) {
-    ::SendMessageW(ControlById(window, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 // ".." beside the account name: the login panel in front.
@@ -41,10 +40,9 @@ void ShowPage(HWND window, int row) {
                    reinterpret_cast<LPARAM>(pages));
 }
 
-// Presses the button and answers the message box it brings; its text.
-std::wstring PressAndRead(const UpdaterProcess& updater, HWND window, int button) {
-    ClickButton(ControlById(window, button));
-    const HWND box = WaitForBox(updater.Id(), L"", kReplyTimeoutMs);
+// Answers OK to the next box of that caption; its text.
+std::wstring AnswerBox(const UpdaterProcess& updater, const std::wstring& caption) {
+    const HWND box = WaitForBox(updater.Id(), caption, kReplyTimeoutMs);
     if (box == nullptr) {
         return L"(no message)";
     }
@@ -55,6 +53,12 @@ std::wstring PressAndRead(const UpdaterProcess& updater, HWND window, int button
         ::Sleep(50);
     }
     return text;
+}
+
+// Presses the button and answers the message box it brings; its text.
+std::wstring PressAndRead(const UpdaterProcess& updater, HWND window, int button) {
+    ClickButton(ControlById(window, button));
+    return AnswerBox(updater, L"");
 }
 
 std::wstring ShownAccount(HWND window) {
@@ -123,6 +127,60 @@ TEST_F(AccountsE2E, RegisterThenLogInElsewhereThenRenameTheAccount) {
     }
     EXPECT_EQ(ShownAccount(restarted), L"E2E Caroline");
     EXPECT_EQ(again.Close(), 0u);
+}
+
+// A user who only ever posted under an alias has no account on the service.
+// The alias changes on the panel (an account is made for it), then twice
+// from the contribution form in the same run: each change goes through and
+// each note arrives, under its alias.
+TEST_F(AccountsE2E, AnAliasChangesOnThePanelAndTwiceFromTheFormAndEveryNoteArrives) {
+    ASSERT_TRUE(WriteSettings(exe, SettingsOf("user_E2EACCOUNTSALIAS0001_2026-12-11 00:00:00.000") +
+                                       "[edUserName2.Text]\r\nE2E Alias One\r\n"));
+    UpdaterProcess updater(exe, L"/local_url2 /autorun");
+    const HWND window = StartCheck(updater);
+    ASSERT_NE(window, nullptr);
+    ExpectCheckedStatuses(Statuses(window, true));
+    ASSERT_EQ(ShownAccount(window), L"E2E Alias One");
+
+    ASSERT_NE(OpenLoginPanel(window), nullptr);
+    ShowPage(window, 2);
+    EXPECT_EQ(TextOf(ControlById(window, app::kIdExistingName)), L"E2E Alias One");
+    SetText(window, app::kIdNewName, L"E2E Alias Two");
+    EXPECT_EQ(PressAndRead(updater, window, app::kIdChangeUsername), L"Username changed");
+    EXPECT_EQ(ShownAccount(window), L"E2E Alias Two");
+
+    const struct {
+        const wchar_t *from, *to, *comment;
+    } posts[] = {
+        {L"E2E Alias Two", L"E2E Alias Three", L"First note of the alias"},
+        {L"E2E Alias Three", L"E2E Alias Four", L"Second note of the alias"},
+    };
+    ShowDetails(window, L"Torvik E2E Tool");
+    for (const auto& post : posts) {
+        SCOPED_TRACE(post.to);
+        const HWND panel = OpenCommentPanel(window);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(TextOf(ControlById(window, app::kIdContributionAlias)), post.from);
+        SetText(window, app::kIdContributionAlias, post.to);
+        SetText(window, app::kIdContributionComment, post.comment);
+        ClickButton(ControlById(window, app::kIdPostComment));
+        EXPECT_EQ(AnswerBox(updater, L"Confirm"),
+                  std::wstring(L"This will permanently change your alias from \"") + post.from +
+                      L"\" to \"" + post.to + L"\"");
+        EXPECT_EQ(AnswerBox(updater, L""), L"Username changed");
+        EXPECT_EQ(AnswerBox(updater, L""), L"Thank you!");
+        EXPECT_EQ(ShownAccount(window), post.to);
+    }
+
+    ShowDetails(window, L"Torvik E2E App");
+    const std::wstring notes = ShowDetails(window, L"Torvik E2E Tool");
+    for (const auto& post : posts) {
+        const size_t heading = notes.find(post.to);
+        EXPECT_NE(heading, std::wstring::npos) << notes;
+        EXPECT_NE(notes.find(post.comment, heading), std::wstring::npos) << notes;
+    }
+    wintest::SaveWindowShot(window, L"e2e_alias_changed");
+    EXPECT_EQ(updater.Close(), 0u);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "app/CrashHandling.h"
 #include "app/MessageLoop.h"
 #include "common/Error.h"
+#include "common/ProcessFlags.h"
 #include "common/Text.h"
 #include "common/WorkerThreads.h"
 #include "inventory/WorkerThread.h"
@@ -388,6 +389,76 @@ TEST_F(CrashHandlingTest, AFaultIsReportedFromItsContextAndSentAtOnceWithoutADia
     EXPECT_TRUE(Sent().empty());
     EXPECT_TRUE(handling.OpenDialogs().empty());
     EXPECT_EQ(handling.Reporter().OpenDialogs(), 0);
+}
+
+// The report tells whether the main window was closing when it was raised:
+// its "ShutdownSignal" line and the up time's mark.
+TEST_F(CrashHandlingTest, AReportSaysWhetherTheWindowWasClosing) {
+    struct Lowered {
+        ~Lowered() { ShutdownSignal = false; }
+    } lowered;
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing);
+        ShutdownSignal = closing;
+        const size_t before = Sent().size();
+        {
+            WorkerThread scan([] { RaiseDiskFull(); }, L"TThreadScan");
+        }
+        ASSERT_TRUE(wintest::PumpUntil([&] { return Sent().size() == before + 1; }, 20000));
+        const std::vector<std::wstring> report =
+            TextToLines(Field(Sent().back(), L"ExceptionReport"));
+        const std::wstring line = closing ? L"ShutdownSignal: True" : L"ShutdownSignal: False";
+        EXPECT_NE(std::find(report.begin(), report.end(), line), report.end()) << line;
+        const std::wstring details = Field(Sent().back(), L"Details");
+        const std::string upTime =
+            DecryptX(std::string(details.begin(), details.end()), kCrashReportKey);
+        EXPECT_NE(upTime.find(closing ? " (closing);\r\n" : " (running)\r\n"), std::string::npos)
+            << upTime;
+    }
+}
+
+// Reports raised before the report address is known (the main window is
+// still being made) wait for it, in their order and up to the bound, and
+// go out when it is set; later ones go at once.
+TEST(CrashHandlingBeforeTheAddress, HeldReportsAreSentWhenTheAddressIsSet) {
+    std::vector<std::pair<std::wstring, MultipartFields>> sent; // main thread only
+    CrashHandling handling{{L"1.0.0.67",
+                            {},
+                            [&](const std::wstring& url, MultipartFields form) {
+                                sent.emplace_back(url, std::move(form));
+                            },
+                            {},
+                            {}}};
+    const auto raise = [&](const std::wstring& message) {
+        try {
+            throw TorvikError(message);
+        } catch (...) {
+            handling.HandleCurrentException(message);
+        }
+    };
+    for (size_t i = 0; i < kMaxHeldCrashReports + 2; ++i) {
+        raise(L"early " + std::to_wstring(i));
+    }
+    EXPECT_TRUE(sent.empty()) << "nowhere to send them yet";
+    const std::wstring url = L"http://127.0.0.1:1/AppException.aspx";
+    handling.SetReportUrl(url);
+    raise(L"after");
+    std::vector<std::wstring> messages;
+    for (const auto& [to, form] : sent) {
+        EXPECT_EQ(to, url);
+        messages.push_back(Field(form, L"Exception"));
+    }
+    std::vector<std::wstring> expected;
+    for (size_t i = 0; i < kMaxHeldCrashReports; ++i) {
+        expected.push_back(L"early " + std::to_wstring(i));
+    }
+    expected.push_back(L"after");
+    EXPECT_EQ(messages, expected);
+    handling.SetReportUrl(url);
+    EXPECT_EQ(sent.size(), expected.size()) << "a held report goes once";
+    for (CrashDialog* dialog : handling.OpenDialogs()) {
+        ::DestroyWindow(dialog->Handle());
+    }
 }
 
 } // namespace
