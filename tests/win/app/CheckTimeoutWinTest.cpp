@@ -150,9 +150,11 @@ protected:
     testing::FakeExecutableFacts facts;
     TCachedLibrary cache{fs, facts, ansi};
     ProgramLists lists;
-    LoopbackServer server;
     TIEHttp http{{internet, ansi, nullptr, nullptr, wintest::PumpMessages}};
     IEHttpTransport transport{http};
+    // Goes before the component: its silent connections end only then, and
+    // with them the component's workers, which it waits for.
+    LoopbackServer server;
     RecordingView view{server.Url(L"/VersionChecker.aspx")};
     ProgramsScan scan{lists, cache};
 };

@@ -94,7 +94,8 @@ TEST_F(IconServiceE2E, AnUploadedIconIsNoLongerAskedFor) {
                                       wintest::PumpMessages,
                                       L"67",
                                       [] { return std::wstring(kHeader); },
-                                      [this] { return serviceUrl; }};
+                                      [this] { return serviceUrl; },
+                                      {}};
     IconSync sync({[&](const IconUploadItem& item) {
                        try {
                            UploadIcon(item, services);

@@ -40,7 +40,8 @@ struct IconUploadWin : ::testing::Test {
                 wintest::PumpMessages,
                 L"67",
                 [] { return std::wstring(L"user_X#Windows#6#1#7601"); },
-                [this] { return server.Url(L"/versionchecker.aspx"); }};
+                [this] { return server.Url(L"/versionchecker.aspx"); },
+                {}};
     }
 };
 
