@@ -139,7 +139,9 @@ TEST_F(AccountsE2E, AnAliasChangesOnThePanelAndTwiceFromTheFormAndEveryNoteArriv
     UpdaterProcess updater(exe, L"/local_url2 /autorun");
     const HWND window = StartCheck(updater);
     ASSERT_NE(window, nullptr);
-    ExpectCheckedStatuses(Statuses(window, true));
+    // The check has ended once its programs are listed (a moderator's
+    // approval in another group may have changed one of their statuses).
+    EXPECT_EQ(Statuses(window, false)[L"Torvik E2E Tool"], L"up to date");
     ASSERT_EQ(ShownAccount(window), L"E2E Alias One");
 
     ASSERT_NE(OpenLoginPanel(window), nullptr);
