@@ -20,6 +20,7 @@
 #include "inventory/ShellOperations.h"
 #include "inventory/Startup.h"
 #include "platform/win32/SystemLibraries.h"
+#include "platform/win32/UniqueHandle.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/Win32ShellLinks.h"
@@ -75,6 +76,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     StartupSteps steps;
     std::unique_ptr<app::CrashHandling> crashes;
     steps.installCrashHandling = [&crashes, &folders] {
+        // The crash report walks the stack through dbghelp, which is
+        // delay-loaded: loaded now, a failing process need not load it.
+        static const win32::UniqueModule dbghelp(win32::LoadSystemLibrary(L"dbghelp.dll"));
         wchar_t exe[MAX_PATH] = {};
         ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
         const std::wstring version = GetEXEversion(win32::Win32VersionInfo(), exe);

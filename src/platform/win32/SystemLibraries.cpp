@@ -1,5 +1,7 @@
 #include "platform/win32/SystemLibraries.h"
 
+#include <delayimp.h>
+
 namespace torvik::win32 {
 
 bool RestrictLibrarySearchToSystemFolder() {
@@ -32,3 +34,25 @@ HMODULE LoadSystemLibrary(const std::wstring& name) {
 }
 
 } // namespace torvik::win32
+
+namespace {
+
+// The delay-loaded DLLs (cmake/DelayLoad.cmake) come from the system folder
+// too, whether or not the search path could be restricted. Returning nullptr
+// leaves the load to the helper's own LoadLibraryA.
+FARPROC WINAPI LoadDelayedImport(unsigned notification, PDelayLoadInfo info) {
+    if (notification != dliNotePreLoadLibrary || info == nullptr || info->szDll == nullptr) {
+        return nullptr;
+    }
+    std::wstring name;
+    for (const char* c = info->szDll; *c != '\0'; ++c) {
+        name += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    }
+    return reinterpret_cast<FARPROC>(torvik::win32::LoadSystemLibrary(name));
+}
+
+} // namespace
+
+// The delay-load helper (__delayLoadHelper2) asks this hook first. Linked in
+// by name (src/CMakeLists.txt), ahead of the runtime's empty default.
+PfnDliHook __pfnDliNotifyHook2 = LoadDelayedImport; // declared extern "C" in <delayimp.h>

@@ -1,10 +1,15 @@
-// Loads msi.dll the way the argument names and tells by its exit code where
-// the loaded msi.dll lies: 0 in the system folder, 1 elsewhere (a planted
-// copy), 2 not loaded at all.
-//   startup  updater.exe's first step, then the shortcut reader
-//   reader   the shortcut reader alone
-//   plain    LoadLibraryW("msi.dll"), the usual search order
+// Loads msi.dll or wininet.dll the way the argument names and tells by its
+// exit code where the loaded DLL lies: 0 in the system folder, 1 elsewhere
+// (a planted copy), 2 not loaded at all, 3 loaded from the system folder but
+// the call through it failed.
+//   startup          updater.exe's first step, then the shortcut reader
+//   reader           the shortcut reader alone
+//   plain [dll]      LoadLibraryW("msi.dll" or dll), the usual search order
+//   wininet          InternetOpenW, with wininet.dll imported as updater.exe
+//                    imports it
+//   startup-wininet  updater.exe's first step, then InternetOpenW
 #include <windows.h>
+#include <wininet.h>
 
 #include <cwctype>
 #include <string>
@@ -29,13 +34,13 @@ std::wstring Lower(std::wstring text) {
     return text;
 }
 
-int Where(HMODULE msi) {
-    if (msi == nullptr) {
+int Where(HMODULE module) {
+    if (module == nullptr) {
         return 2;
     }
     wchar_t system[MAX_PATH] = {};
     ::GetSystemDirectoryW(system, MAX_PATH);
-    return Lower(FolderOf(msi)) == Lower(system) ? 0 : 1;
+    return Lower(FolderOf(module)) == Lower(system) ? 0 : 1;
 }
 
 } // namespace
@@ -43,7 +48,20 @@ int Where(HMODULE msi) {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"plain") {
-        return Where(::LoadLibraryW(L"msi.dll"));
+        return Where(::LoadLibraryW(argc > 2 ? argv[2] : L"msi.dll"));
+    }
+    if (mode == L"wininet" || mode == L"startup-wininet") {
+        if (mode == L"startup-wininet") {
+            torvik::win32::RestrictLibrarySearchToSystemFolder();
+        }
+        HINTERNET internet =
+            ::InternetOpenW(L"library_probe", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        const bool opened = internet != nullptr;
+        if (opened) {
+            ::InternetCloseHandle(internet);
+        }
+        const int where = Where(::GetModuleHandleW(L"wininet.dll"));
+        return where == 0 && !opened ? 3 : where;
     }
     if (mode == L"startup") {
         torvik::win32::RestrictLibrarySearchToSystemFolder();
