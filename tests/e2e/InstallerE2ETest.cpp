@@ -240,16 +240,15 @@ TEST_F(InstallerE2E, EnterInTheFolderBoxInstallsAndTheUninstallLinkShowsTheParam
     EXPECT_FALSE(Exists(target));
     EXPECT_EQ(TextOf(folder), RemoveTrailingBackslash(target)) << "Enter went no further";
 
-    // The welcome page's "Uninstall" link: the folder of the parameters (no
-    // installation was recorded: the default one), not the folder box's.
-    wchar_t programFiles[MAX_PATH] = {};
-    ::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles);
+    // The welcome page's "Uninstall" link: the folder of the parameters (the
+    // installation just tried moved them to the typed folder), not the text
+    // the folder box holds now.
+    ::SendMessageW(folder, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"C:\\Elsewhere"));
     const HWND link = ::GetDlgItem(wizard, app::kIdWizardUninstallLink);
     ::PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     ::PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     ASSERT_TRUE(WaitFor([&] { return ControlVisible(wizard, app::kIdWizardUninstall); }, 5000));
-    EXPECT_EQ(TextOf(::GetDlgItem(wizard, app::kIdWizardUninstallFolder)),
-              std::wstring(programFiles) + L"\\Torvik Software\\");
+    EXPECT_EQ(TextOf(::GetDlgItem(wizard, app::kIdWizardUninstallFolder)), target);
     wintest::SaveWindowShot(wizard, L"install_wizard_uninstall_link");
     ClickButton(::GetDlgItem(wizard, app::kIdWizardExit));
     EXPECT_EQ(run.WaitForExit(), 0u);
