@@ -25,15 +25,6 @@ int RowOf(HWND list, const std::wstring& name) {
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
-std::wstring ListBoxLine(HWND listBox, int line) {
-    wchar_t text[512] = L"";
-    if (::SendMessageW(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(line), 0) < 512) {
-        ::SendMessageW(listBox, LB_GETTEXT, static_cast<WPARAM>(line),
-                       reinterpret_cast<LPARAM>(text));
-    }
-    return text;
-}
-
 // Waits for the scan that follows a start to publish its programs.
 bool ScanDone(HWND window) {
     const HWND status = ::FindWindowExW(window, nullptr, STATUSCLASSNAMEW, nullptr);

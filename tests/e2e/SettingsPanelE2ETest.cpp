@@ -17,15 +17,6 @@ int ListRows(HWND list) {
     return static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
 }
 
-std::wstring ListBoxLine(HWND listBox, int line) {
-    wchar_t text[512] = L"";
-    if (::SendMessageW(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(line), 0) < 512) {
-        ::SendMessageW(listBox, LB_GETTEXT, static_cast<WPARAM>(line),
-                       reinterpret_cast<LPARAM>(text));
-    }
-    return text;
-}
-
 bool IsChecked(HWND box) {
     return ::SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }

@@ -70,6 +70,15 @@ std::wstring TextOf(HWND hwnd) {
     return buf;
 }
 
+std::wstring ListBoxLine(HWND listBox, int line) {
+    wchar_t text[512] = L"";
+    if (::SendMessageW(listBox, LB_GETTEXTLEN, static_cast<WPARAM>(line), 0) < 512) {
+        ::SendMessageW(listBox, LB_GETTEXT, static_cast<WPARAM>(line),
+                       reinterpret_cast<LPARAM>(text));
+    }
+    return text;
+}
+
 std::wstring FixturesFolder() {
     const char* path = std::getenv("TORVIK_FIXTURES");
     return path == nullptr ? std::wstring() : wintest::FromHostPath(path);

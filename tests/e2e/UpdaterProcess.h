@@ -64,6 +64,8 @@ std::wstring StartMenuPrograms();
 bool CreateShortcut(const std::wstring& lnk, const std::wstring& target);
 // A window's text (up to 2047 characters).
 std::wstring TextOf(HWND hwnd);
+// A list box's line; empty past 511 characters.
+std::wstring ListBoxLine(HWND listBox, int line);
 
 // The first window below parent (at any depth) of that class whose text is
 // text; nullptr when none.
