@@ -90,8 +90,8 @@ private:
 
     HWND menuOwner_ = nullptr;
     PleaseWaitView* pleaseWait_ = nullptr;
-    NavigationBar navigation_;
     PageControl pages_;
+    NavigationBar navigation_; // after the pages it listens to: goes first
     Button webCommentsButton_, webUpdatesButton_, fileHippoButton_;
     std::array<ListViewEx, std::size(kCommunityLists)> lists_;
 

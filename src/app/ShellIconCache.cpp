@@ -1,13 +1,14 @@
 #include "app/ShellIconCache.h"
 
+#include "common/WorkerThreads.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/ShellIcons.h"
 
 namespace torvik {
 
 std::unique_ptr<CachedIcon> ShellIconSource::SmallIcon(const std::wstring& key) {
-    // Once per thread, undone when the thread ends.
-    thread_local const win32::ComApartment com;
+    // Once per thread, undone when the thread's worker ends.
+    ForThisWorker<win32::ComApartment>();
     win32::UniqueIcon icon = win32::SmallShellIcon(key);
     if (!icon) {
         return nullptr;

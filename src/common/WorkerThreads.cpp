@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 #include "common/DiagnosticLog.h"
 #include "common/Guarded.h"
@@ -9,33 +10,47 @@
 namespace torvik {
 namespace {
 
+// Never destroyed: a detached worker may end while the program's static
+// objects are being destroyed.
 Guarded<std::vector<NamedWorker>>& Registered() {
-    static Guarded<std::vector<NamedWorker>> workers;
-    return workers;
+    static auto* const workers = new Guarded<std::vector<NamedWorker>>;
+    return *workers;
 }
 
-thread_local std::wstring tWorkerName;
+// Plain pointers only (see ForThisWorker).
+thread_local WorkerThreadName* tInnermost = nullptr;
 std::atomic<ThreadIdSource> threadIdSource{nullptr};
 std::atomic<WorkerFailureSink> failureSink{nullptr};
 
 } // namespace
 
-WorkerThreadName::WorkerThreadName(std::wstring className) : threadId_(CurrentThreadId()) {
-    NoteDiagnostic(className + L" started");
-    tWorkerName = className;
+WorkerThreadName::WorkerThreadName(std::wstring className)
+    : threadId_(CurrentThreadId()), className_(std::move(className)), outer_(tInnermost) {
+    NoteDiagnostic(className_ + L" started");
     Registered().With([&](std::vector<NamedWorker>& all) {
-        all.push_back({threadId_, std::move(className)});
+        all.push_back({threadId_, className_});
     });
+    tInnermost = this;
 }
 
 WorkerThreadName::~WorkerThreadName() {
-    NoteDiagnostic(tWorkerName + L" ended");
-    tWorkerName.clear();
+    while (!atEnd_.empty()) {
+        const std::function<void()> end = std::move(atEnd_.back());
+        atEnd_.pop_back();
+        try {
+            end();
+        } catch (...) {
+            // The thread ends all the same.
+        }
+    }
+    NoteDiagnostic(className_ + L" ended");
+    tInnermost = outer_;
     Registered().With([&](std::vector<NamedWorker>& all) {
-        const auto it = std::find_if(all.begin(), all.end(),
+        // The innermost name of the thread is the last it registered.
+        const auto it = std::find_if(all.rbegin(), all.rend(),
                                      [&](const NamedWorker& w) { return w.threadId == threadId_; });
-        if (it != all.end()) {
-            all.erase(it);
+        if (it != all.rend()) {
+            all.erase(std::next(it).base());
         }
     });
 }
@@ -45,7 +60,15 @@ std::vector<NamedWorker> NamedWorkers() {
 }
 
 std::wstring CurrentWorkerName() {
-    return tWorkerName;
+    return tInnermost != nullptr ? tInnermost->className_ : std::wstring();
+}
+
+bool AtWorkerEnd(std::function<void()> end) {
+    if (tInnermost == nullptr) {
+        return false;
+    }
+    tInnermost->atEnd_.push_back(std::move(end));
+    return true;
 }
 
 void SetThreadIdSource(ThreadIdSource source) {

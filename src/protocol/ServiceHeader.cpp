@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <type_traits>
 
 #include "common/DateText.h"
 #include "common/Text.h"
@@ -33,6 +34,7 @@ std::wstring RandomString(size_t n) {
     // One generator per thread: callers on different threads must not share
     // an unsynchronised state, and ids made in the same clock tick must
     // still differ.
+    static_assert(std::is_trivially_destructible_v<std::mt19937>); // see ForThisWorker
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> letter(0, 25);
     std::wstring out;

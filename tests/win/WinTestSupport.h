@@ -217,4 +217,19 @@ inline bool SaveWindowShot(HWND hwnd, const std::wstring& name) {
     return SaveShot(CaptureWindow(hwnd), name);
 }
 
+// Every heap of the process passes the system's own check.
+inline bool HeapsAreWhole() {
+    std::vector<HANDLE> heaps(64);
+    const DWORD count = ::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data());
+    if (count == 0 || count > heaps.size()) {
+        return false;
+    }
+    for (DWORD i = 0; i < count; ++i) {
+        if (::HeapValidate(heaps[i], 0, nullptr) == FALSE) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace torvik::wintest

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/win32/Win32StackWalker.h"
@@ -24,6 +25,9 @@ struct ThrowRecord {
     size_t count = 0;
     std::array<uint64_t, kRecordedFrames> addresses{};
 };
+// Trivially destructible, as every thread_local of the program (see
+// ForThisWorker).
+static_assert(std::is_trivially_destructible_v<ThrowRecord>);
 thread_local ThrowRecord tLastThrow;
 
 // The address of the exception being handled, where the language lets it

@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include "common/Error.h"
+#include "common/WorkerThreads.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/SystemLibraries.h"
 
@@ -19,14 +20,14 @@ constexpr DWORD kStgmShareDenyNone = 0x40;
 // What a thread keeps for its shortcuts: COM, and the shell-link class
 // factory, looked up once (CoCreateInstance would look it up for every
 // shortcut of a scan). One object, so that the factory is released before
-// COM goes, whatever order the runtime ends thread-local objects in.
+// COM goes.
 struct ThreadShellLinks {
     ComApartment apartment;
     ComPtr<IClassFactory> factory;
 };
 
 ComPtr<IShellLinkW> NewShellLink() {
-    thread_local ThreadShellLinks thread;
+    ThreadShellLinks& thread = ForThisWorker<ThreadShellLinks>();
     if (!thread.factory &&
         FAILED(::CoGetClassObject(CLSID_ShellLink, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
                                   reinterpret_cast<void**>(thread.factory.put())))) {

@@ -106,6 +106,59 @@ TEST_F(WorkerThreadsTest, EachRunIsNotedAsADiagnosticLineWhenItStartsAndEnds) {
                                          L"TThreadScan started", L"TThreadScan ended"}));
 }
 
+// Something a thread keeps for itself: notes on which thread it ended.
+struct Kept {
+    static inline std::vector<std::pair<int, uint32_t>> ended; // (serial, thread), under gMutex
+    static inline int made = 0;
+    int serial;
+    Kept() : serial(++made) {}
+    ~Kept() {
+        const std::lock_guard lock(gMutex);
+        ended.emplace_back(serial, CurrentThreadId());
+    }
+};
+
+TEST_F(WorkerThreadsTest, WhatAWorkerKeepsEndsOnItsThreadWithItsName) {
+    Kept::ended.clear();
+    Kept::made = 0;
+    uint32_t workerId = 0;
+    std::vector<std::wstring> order;
+    WorkerThread worker(
+        [&] {
+            workerId = CurrentThreadId();
+            Kept& first = ForThisWorker<Kept>();
+            EXPECT_EQ(&ForThisWorker<Kept>(), &first) << "one per thread";
+            {
+                const WorkerThreadName inner(L"TThreadInner");
+                EXPECT_EQ(CurrentWorkerName(), L"TThreadInner");
+                EXPECT_TRUE(AtWorkerEnd([&] { order.push_back(L"inner"); }));
+            }
+            EXPECT_EQ(order, std::vector<std::wstring>{L"inner"}) << "ended with the inner name";
+            EXPECT_EQ(CurrentWorkerName(), L"TThreadScan") << "the outer name again";
+            AtWorkerEnd([&] { order.push_back(L"last registered"); });
+            EXPECT_TRUE(Kept::ended.empty()) << "kept while the worker runs";
+        },
+        L"TThreadScan");
+    worker.Join();
+    ASSERT_EQ(Kept::ended.size(), 1u);
+    EXPECT_EQ(Kept::ended[0], std::make_pair(1, workerId)) << "ended on the worker's own thread";
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"inner", L"last registered"}))
+        << "the last registered first, before the object it registered after";
+    EXPECT_TRUE(NamedWorkers().empty());
+
+    WorkerThread again([] { ForThisWorker<Kept>(); });
+    again.Join();
+    ASSERT_EQ(Kept::ended.size(), 2u);
+    EXPECT_EQ(Kept::ended[1].first, 2) << "another worker makes its own";
+}
+
+TEST_F(WorkerThreadsTest, AThreadWithoutANameKeepsItsThingsForTheProcess) {
+    bool ran = false;
+    std::thread plain([&] { EXPECT_FALSE(AtWorkerEnd([&] { ran = true; })); });
+    plain.join();
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(WorkerThreadsTest, WithoutASinkAFailureStaysWithTheWaitingSide) {
     SetWorkerFailureSink(nullptr);
     WorkerThread worker([] { throw TorvikError(L"lost?"); });
