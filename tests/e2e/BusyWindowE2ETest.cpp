@@ -21,7 +21,7 @@ namespace {
 
 // Enough executables that a first scan, reading each version resource,
 // lasts seconds under Wine.
-constexpr int kPrograms = 500;
+constexpr int kPrograms = 1500;
 constexpr DWORD kScanTimeoutMs = 120000;
 
 class BusyWindowE2E : public ::testing::Test {
@@ -104,16 +104,17 @@ TEST_F(BusyWindowE2E, CancelStopsTheScanOfACheck) {
     UpdaterProcess updater(exe, L"/local_url2 /autorun");
     const HWND window = updater.WaitForWindow();
     ASSERT_NE(window, nullptr);
-    // The please-wait panel is the one without a caption.
+    // The please-wait panel is the one without a caption. Every text read
+    // from the window waits for the scan's next turn of its message loop:
+    // the click goes first, so that it lands while the scan runs.
     const HWND panel = WaitForPanel(window, L"");
     ASSERT_NE(panel, nullptr);
-    EXPECT_NE(FindDescendant(panel, L"STATIC", L"Building programs list"), nullptr);
-    const HWND start = ControlById(window, app::kIdStart);
-    EXPECT_EQ(TextOf(start), L" Checking...");
-    EXPECT_FALSE(::IsWindowEnabled(start));
     const HWND cancel = FindDescendant(panel, L"BUTTON", L"cancel");
     ASSERT_NE(cancel, nullptr);
+    const HWND start = ControlById(window, app::kIdStart);
+    EXPECT_FALSE(::IsWindowEnabled(start));
     ClickButton(cancel);
+    EXPECT_NE(FindDescendant(panel, L"STATIC", L"Building programs list"), nullptr);
 
     const Probes probes = ProbeWhile(
         window, [start] { return !::IsWindowEnabled(start); }, kScanTimeoutMs);
