@@ -2,6 +2,7 @@
 
 #include <uxtheme.h>
 
+#include "app/Controls.h"
 #include "ui/PanelPlacement.h"
 
 namespace torvik::app {
@@ -24,13 +25,14 @@ bool IsButtonDown(WPARAM event) {
 } // namespace
 
 int CaptionPanel::CaptionBarHeight() {
-    return ::IsAppThemed() ? 22 : 18;
+    return ScreenScale()(::IsAppThemed() ? 22 : 18);
 }
 
 bool CaptionPanel::Create(HWND parent, const std::wstring& caption, int width, int height) {
+    const DpiScale px = ScreenScale();
     if (!Window::Create(L"TorvikCaptionPanel",
                         WS_CHILD | WS_THICKFRAME | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                        WS_EX_CONTROLPARENT, caption, 0, 0, width, height, parent)) {
+                        WS_EX_CONTROLPARENT, caption, 0, 0, px(width), px(height), parent)) {
         return false;
     }
     captionFont_ = BoldGuiFont();

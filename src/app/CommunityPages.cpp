@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "app/Controls.h"
 #include "app/MainWindowIds.h"
 #include "common/Text.h"
 #include "platform/win32/UniqueHandle.h"
@@ -209,71 +210,73 @@ ListViewEx& CommunityPages::ListOf(CommunityList list) {
     return lists_[static_cast<size_t>(list)];
 }
 
-void CommunityPages::LayOut(int width, int height) {
-    ::MoveWindow(navigation_.Handle(), kMargin, kMargin, kNavigationWidth - 2 * kMargin,
-                 std::max(0, height - 3 * (kRowHeight + 4) - 2 * kMargin), TRUE);
+void CommunityPages::LayOut(int screenWidth, int screenHeight) {
+    // Laid out in designed pixels (96 dots per inch), scaled as they are moved.
+    const DpiScale px = ScreenScale();
+    const int width = px.Designed(screenWidth);
+    const int height = px.Designed(screenHeight);
+    MoveDesigned(navigation_.Handle(), kMargin, kMargin, kNavigationWidth - 2 * kMargin,
+                 std::max(0, height - 3 * (kRowHeight + 4) - 2 * kMargin));
     int buttonTop = height - 3 * (kRowHeight + 4);
     for (const Button* button : {&webCommentsButton_, &webUpdatesButton_, &fileHippoButton_}) {
-        ::MoveWindow(button->Handle(), kMargin, buttonTop, kNavigationWidth - 2 * kMargin,
-                     kRowHeight, TRUE);
+        MoveDesigned(button->Handle(), kMargin, buttonTop, kNavigationWidth - 2 * kMargin,
+                     kRowHeight);
         buttonTop += kRowHeight + 4;
     }
     const int pageWidth = std::max(0, width - kNavigationWidth);
-    ::MoveWindow(pages_.Handle(), kNavigationWidth, 0, pageWidth, height, TRUE);
+    MoveDesigned(pages_.Handle(), kNavigationWidth, 0, pageWidth, height);
 
-    ::MoveWindow(searchFilter_, kMargin, kMargin, 260, 22, TRUE);
-    ::MoveWindow(searchOrderLabel_, 276, kMargin + 4, 56, 16, TRUE);
-    ::MoveWindow(searchOrder_, 334, kMargin, 120, 200, TRUE);
-    ::MoveWindow(search_.Handle(), 462, kMargin, 80, kRowHeight, TRUE);
-    ::MoveWindow(searchMaxLabel_, 556, kMargin + 4, 70, 16, TRUE);
-    ::MoveWindow(searchMax_.Handle(), 628, kMargin, 50, 22, TRUE);
+    MoveDesigned(searchFilter_, kMargin, kMargin, 260, 22);
+    MoveDesigned(searchOrderLabel_, 276, kMargin + 4, 56, 16);
+    MoveDesigned(searchOrder_, 334, kMargin, 120, 200);
+    MoveDesigned(search_.Handle(), 462, kMargin, 80, kRowHeight);
+    MoveDesigned(searchMaxLabel_, 556, kMargin + 4, 70, 16);
+    MoveDesigned(searchMax_.Handle(), 628, kMargin, 50, 22);
     LayOutListPage(ListOf(CommunityList::OnlineSearch), kListTop);
 
     for (const auto& [button, list] : {std::pair{&refreshComments_, CommunityList::LatestComments},
                                        std::pair{&refreshUpdates_, CommunityList::LatestUpdates},
                                        std::pair{&refreshUrls_, CommunityList::LatestUrls}}) {
-        ::MoveWindow(button->Handle(), kMargin, kMargin, 90, kRowHeight, TRUE);
+        MoveDesigned(button->Handle(), kMargin, kMargin, 90, kRowHeight);
         LayOutListPage(ListOf(list), kListTop);
     }
 
-    ::MoveWindow(missingHelp_[0], kMargin, kMargin, pageWidth - 2 * kMargin, 16, TRUE);
-    ::MoveWindow(missingHelp_[1], kMargin, kMargin + 18, pageWidth - 2 * kMargin, 16, TRUE);
+    MoveDesigned(missingHelp_[0], kMargin, kMargin, pageWidth - 2 * kMargin, 16);
+    MoveDesigned(missingHelp_[1], kMargin, kMargin + 18, pageWidth - 2 * kMargin, 16);
     const int missingRow = kMargin + 40;
-    ::MoveWindow(communityFilter_, kMargin, missingRow, 260, 22, TRUE);
-    ::MoveWindow(communityOrderLabel_, 276, missingRow + 4, 56, 16, TRUE);
-    ::MoveWindow(communityOrder_, 334, missingRow, 120, 200, TRUE);
-    ::MoveWindow(searchMissing_.Handle(), 462, missingRow, 80, kRowHeight, TRUE);
-    ::MoveWindow(approveVersion_.Handle(), 550, missingRow, 120, kRowHeight, TRUE);
+    MoveDesigned(communityFilter_, kMargin, missingRow, 260, 22);
+    MoveDesigned(communityOrderLabel_, 276, missingRow + 4, 56, 16);
+    MoveDesigned(communityOrder_, 334, missingRow, 120, 200);
+    MoveDesigned(searchMissing_.Handle(), 462, missingRow, 80, kRowHeight);
+    MoveDesigned(approveVersion_.Handle(), 550, missingRow, 120, kRowHeight);
     LayOutListPage(ListOf(CommunityList::MissingUrls), missingRow + kRowHeight + 4);
 
     for (WebPage* web : {&webComments_, &webUpdates_}) {
-        ::MoveWindow(web->Handle(), 0, 0, pageWidth, height, TRUE);
+        MoveDesigned(web->Handle(), 0, 0, pageWidth, height);
     }
 
     // The service's programs on the left, the download site's on the right.
     const int half = std::max(0, (pageWidth - 3 * kMargin) / 2);
     const int right = 2 * kMargin + half;
     const int listHeight = std::max(0, height - kListTop - kMargin);
-    ::MoveWindow(catalogueFilter_, kMargin, kMargin, 150, 22, TRUE);
-    ::MoveWindow(catalogueAll_, kMargin + 156, kMargin + 2, 80, 20, TRUE);
-    ::MoveWindow(searchCatalogue_.Handle(), kMargin + 240, kMargin, 70, kRowHeight, TRUE);
-    ::MoveWindow(merge_.Handle(), kMargin + 316, kMargin, 70, kRowHeight, TRUE);
-    ::MoveWindow(ListOf(CommunityList::Catalogue).Handle(), kMargin, kListTop, half, listHeight,
-                 TRUE);
-    ::MoveWindow(downloadSiteFilter_, right, kMargin, 150, 22, TRUE);
-    ::MoveWindow(downloadSiteAll_, right + 156, kMargin + 2, 80, 20, TRUE);
-    ::MoveWindow(searchDownloadSite_.Handle(), right + 240, kMargin, 70, kRowHeight, TRUE);
-    ::MoveWindow(ListOf(CommunityList::DownloadSite).Handle(), right, kListTop, half, listHeight,
-                 TRUE);
+    MoveDesigned(catalogueFilter_, kMargin, kMargin, 150, 22);
+    MoveDesigned(catalogueAll_, kMargin + 156, kMargin + 2, 80, 20);
+    MoveDesigned(searchCatalogue_.Handle(), kMargin + 240, kMargin, 70, kRowHeight);
+    MoveDesigned(merge_.Handle(), kMargin + 316, kMargin, 70, kRowHeight);
+    MoveDesigned(ListOf(CommunityList::Catalogue).Handle(), kMargin, kListTop, half, listHeight);
+    MoveDesigned(downloadSiteFilter_, right, kMargin, 150, 22);
+    MoveDesigned(downloadSiteAll_, right + 156, kMargin + 2, 80, 20);
+    MoveDesigned(searchDownloadSite_.Handle(), right + 240, kMargin, 70, kRowHeight);
+    MoveDesigned(ListOf(CommunityList::DownloadSite).Handle(), right, kListTop, half, listHeight);
 }
 
 void CommunityPages::LayOutListPage(ListViewEx& list, int top) {
     // The pages have taken the page control's new size by now.
     RECT client{};
     ::GetClientRect(::GetParent(list.Handle()), &client);
-    ::MoveWindow(list.Handle(), kMargin, top,
-                 std::max(0, static_cast<int>(client.right) - 2 * kMargin),
-                 std::max(0, static_cast<int>(client.bottom) - top - kMargin), TRUE);
+    const DpiScale px = ScreenScale();
+    MoveDesigned(list.Handle(), kMargin, top, std::max(0, px.Designed(client.right) - 2 * kMargin),
+                 std::max(0, px.Designed(client.bottom) - top - kMargin));
 }
 
 void CommunityPages::Shown() {

@@ -1,5 +1,6 @@
 #include "app/ContributionPanel.h"
 
+#include "app/Controls.h"
 #include "app/MainWindowIds.h"
 
 namespace torvik::app {
@@ -21,7 +22,8 @@ bool ContributionPanel::Create(HWND parent) {
     alias_ = AddLabelled(body, L"Your name or alias:", 34, kIdContributionAlias);
     ::SendMessageW(alias_, EM_SETLIMITTEXT, 100, 0);
 
-    if (!pages_.Create(body, 0, kPagesTop, kPanelWidth - 8, kPagesHeight)) {
+    const DpiScale px = ScreenScale();
+    if (!pages_.Create(body, 0, px(kPagesTop), px(kPanelWidth - 8), px(kPagesHeight))) {
         return false;
     }
     const HWND commentPage = pages_.AddPage(L"New comment");
@@ -39,12 +41,12 @@ bool ContributionPanel::Create(HWND parent) {
         !close_.Create(body, L"Close", kIdContributionClose)) {
         return false;
     }
-    Place(sendComment_.Handle(), kEditX + kEditWidth - 90, 164, 90, 25);
-    Place(sendUrl_.Handle(), kEditX + kEditWidth - 90, 58, 90, 25);
-    Place(approveLastVersion_.Handle(), kCaptionX, 266, 130, 25);
-    Place(approveUrl_.Handle(), kCaptionX + 136, 266, 100, 25);
-    Place(takeOffline_.Handle(), kCaptionX + 242, 266, 100, 25);
-    Place(close_.Handle(), kEditX + kEditWidth - 90, 266, 90, 25);
+    PlaceDesigned(sendComment_.Handle(), kEditX + kEditWidth - 90, 164, 90, 25);
+    PlaceDesigned(sendUrl_.Handle(), kEditX + kEditWidth - 90, 58, 90, 25);
+    PlaceDesigned(approveLastVersion_.Handle(), kCaptionX, 266, 130, 25);
+    PlaceDesigned(approveUrl_.Handle(), kCaptionX + 136, 266, 100, 25);
+    PlaceDesigned(takeOffline_.Handle(), kCaptionX + 242, 266, 100, 25);
+    PlaceDesigned(close_.Handle(), kEditX + kEditWidth - 90, 266, 90, 25);
     for (Button* moderation : {&approveLastVersion_, &approveUrl_, &takeOffline_}) {
         ::ShowWindow(moderation->Handle(), SW_HIDE);
     }
@@ -62,10 +64,11 @@ bool ContributionPanel::Create(HWND parent) {
 
 HWND ContributionPanel::AddLabelled(HWND parent, const wchar_t* caption, int y, int id, DWORD style,
                                     int height) {
-    Place(CreateChild(L"STATIC", SS_LEFT, parent, caption, 0), kCaptionX, y + 3, kCaptionWidth, 16);
+    PlaceDesigned(CreateChild(L"STATIC", SS_LEFT, parent, caption, 0), kCaptionX, y + 3,
+                  kCaptionWidth, 16);
     const HWND edit = CreateChild(L"EDIT", style | ES_AUTOHSCROLL | WS_TABSTOP, parent, L"", id,
                                   WS_EX_CLIENTEDGE);
-    Place(edit, kEditX, y, kEditWidth, height);
+    PlaceDesigned(edit, kEditX, y, kEditWidth, height);
     return edit;
 }
 

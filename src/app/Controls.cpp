@@ -18,6 +18,29 @@ void Place(HWND control, int x, int y, int width, int height) {
     ::MoveWindow(control, x, y, width, height, FALSE);
 }
 
+void MoveDesigned(HWND control, int x, int y, int width, int height) {
+    const DpiScale px = ScreenScale();
+    ::MoveWindow(control, px(x), px(y), px(width), px(height), TRUE);
+}
+
+void PlaceDesigned(HWND control, int x, int y, int width, int height) {
+    const DpiScale px = ScreenScale();
+    Place(control, px(x), px(y), px(width), px(height));
+}
+
+DpiScale ScreenScale() {
+    // Read once: the screen's setting applies to a program from its start.
+    static const DpiScale scale = [] {
+        const HDC screen = ::GetDC(nullptr);
+        const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+        if (screen != nullptr) {
+            ::ReleaseDC(nullptr, screen);
+        }
+        return DpiScale(dpi);
+    }();
+    return scale;
+}
+
 void RunIfSet(const std::function<void()>& handler) {
     if (handler) {
         handler();

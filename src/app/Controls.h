@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Window.h"
+#include "ui/DpiScale.h"
 
 namespace torvik::app {
 
@@ -18,6 +19,17 @@ std::wstring WindowText(HWND hwnd);
 // Moves a control within its parent without repainting it: for laying out
 // a panel's controls before the panel shows.
 void Place(HWND control, int x, int y, int width, int height);
+// MoveWindow (repainting) for a designed place: pixels at 96 dots per inch,
+// scaled for the screen. A layout that gets its parent's size converts it
+// first (ScreenScale().Designed).
+void MoveDesigned(HWND control, int x, int y, int width, int height);
+// Place for a designed place: pixels at 96 dots per inch, scaled for the
+// screen (ScreenScale).
+void PlaceDesigned(HWND control, int x, int y, int width, int height);
+// The screen's scale for the designed pixel sizes, as the program's text is
+// drawn: 96 dots per inch (no scaling) wherever Windows scales the program's
+// windows itself.
+DpiScale ScreenScale();
 // Runs an event handler that the owner may have left unset.
 void RunIfSet(const std::function<void()>& handler);
 

@@ -65,21 +65,22 @@ int CountersPanel::CaptionsWidth() const {
 }
 
 int CountersPanel::PreferredWidth() const {
-    return CaptionsWidth() + 2 * kColumnPadding * static_cast<int>(kCount);
+    return CaptionsWidth() + 2 * ScreenScale()(kColumnPadding) * static_cast<int>(kCount);
 }
 
 void CountersPanel::Move(int x, int y, int width, int height) {
     ::MoveWindow(Handle(), x, y, width, height, TRUE);
     // What the captions leave goes to the columns in equal parts, the
     // last taking the remainder, so that the columns fill the panel.
+    const DpiScale px = ScreenScale();
     const int spare = std::max(0, width - CaptionsWidth());
     const int share = spare / static_cast<int>(kCount);
     int left = 0;
     for (size_t i = 0; i < kCount; ++i) {
         const int column =
             captionWidths_[i] + share + (i + 1 == kCount ? spare % static_cast<int>(kCount) : 0);
-        ::MoveWindow(captions_[i], left, kCaptionTop, column, kRowHeight, TRUE);
-        ::MoveWindow(numbers_[i], left, kNumberTop, column, kRowHeight, TRUE);
+        ::MoveWindow(captions_[i], left, px(kCaptionTop), column, px(kRowHeight), TRUE);
+        ::MoveWindow(numbers_[i], left, px(kNumberTop), column, px(kRowHeight), TRUE);
         left += column;
     }
 }

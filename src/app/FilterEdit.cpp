@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "app/Controls.h"
 #include "common/Error.h"
 
 namespace torvik::app {
@@ -89,8 +90,9 @@ void TTorvikFilterEdit::PlaceHelpIcon() {
     }
     RECT client{};
     ::GetClientRect(Handle(), &client);
-    ::MoveWindow(icon_, client.right - kIconRight - kIconSize, kIconTop, kIconSize, kIconSize,
-                 TRUE);
+    const DpiScale px = ScreenScale();
+    ::MoveWindow(icon_, client.right - px(kIconRight + kIconSize), px(kIconTop), px(kIconSize),
+                 px(kIconSize), TRUE);
 }
 
 LRESULT CALLBACK TTorvikFilterEdit::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,

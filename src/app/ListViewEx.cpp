@@ -80,7 +80,14 @@ HWND ListViewEx::Header() const {
 // Columns ------------------------------------------------------------------
 
 void ListViewEx::SetDesignedColumns(const std::vector<std::wstring>& description) {
-    columsOriginal = description;
+    // Designed widths are at 96 dots per inch; widths the user left (the
+    // settings' descriptions) are the screen's own.
+    std::vector<ColumnSpec> columns = ParseColumnDescription(description);
+    const DpiScale px = ScreenScale();
+    for (ColumnSpec& column : columns) {
+        column.width = px(column.width);
+    }
+    columsOriginal = DescribeColumns(columns);
     ResetColumns_LVEX();
 }
 

@@ -1,5 +1,6 @@
 #include "app/LoginPanel.h"
 
+#include "app/Controls.h"
 #include "app/CrashSecrets.h"
 #include "app/MainWindowIds.h"
 
@@ -19,8 +20,11 @@ bool LoginPanel::Create(HWND parent) {
         return false;
     }
     const HWND body = panel_.Body();
-    const int bodyHeight = kPanelHeight - CaptionPanel::CaptionBarHeight();
-    if (!pages_.Create(body, kNavigationWidth, 0, kPanelWidth - kNavigationWidth, bodyHeight)) {
+    const DpiScale px = ScreenScale();
+    // Designed pixels (at 96 dots per inch) below.
+    const int bodyHeight = kPanelHeight - px.Designed(CaptionPanel::CaptionBarHeight());
+    if (!pages_.Create(body, px(kNavigationWidth), 0, px(kPanelWidth - kNavigationWidth),
+                       px(bodyHeight))) {
         return false;
     }
     // In the order of AccountView::Page.
@@ -43,7 +47,7 @@ bool LoginPanel::Create(HWND parent) {
          {std::pair{registerPage, L"Register a new account"}, std::pair{loginPage, L"Login"},
           std::pair{usernamePage, L"Change your user name"},
           std::pair{passwordPage, L"Change your password"}}) {
-        Place(CreateChild(L"STATIC", SS_LEFT, page, title, 0), kCaptionX, 10, 360, 18);
+        PlaceDesigned(CreateChild(L"STATIC", SS_LEFT, page, title, 0), kCaptionX, 10, 360, 18);
     }
     if (!AddButtons(registerPage, register_, L"Register", kIdRegister, closeRegister_) ||
         !AddButtons(loginPage, login_, L"Login", kIdLogin, closeLogin_) ||
@@ -56,7 +60,7 @@ bool LoginPanel::Create(HWND parent) {
     if (!navigation_.Create(body, pages_, kIdLoginPages)) {
         return false;
     }
-    Place(navigation_.Handle(), 0, 0, kNavigationWidth - 6, bodyHeight - 8);
+    PlaceDesigned(navigation_.Handle(), 0, 0, kNavigationWidth - 6, bodyHeight - 8);
     register_.onClick = [this] { RunIfSet(onRegister); };
     login_.onClick = [this] { RunIfSet(onLogin); };
     changeUsername_.onClick = [this] { RunIfSet(onChangeUsername); };
@@ -67,10 +71,11 @@ bool LoginPanel::Create(HWND parent) {
 }
 
 HWND LoginPanel::AddBox(HWND page, const wchar_t* caption, int y, Box box, int id, DWORD style) {
-    Place(CreateChild(L"STATIC", SS_LEFT, page, caption, 0), kCaptionX, y + 3, kCaptionWidth, 16);
+    PlaceDesigned(CreateChild(L"STATIC", SS_LEFT, page, caption, 0), kCaptionX, y + 3,
+                  kCaptionWidth, 16);
     const HWND edit =
         CreateChild(L"EDIT", style | ES_AUTOHSCROLL | WS_TABSTOP, page, L"", id, WS_EX_CLIENTEDGE);
-    Place(edit, kBoxX, y, kBoxWidth, 21);
+    PlaceDesigned(edit, kBoxX, y, kBoxWidth, 21);
     ::SendMessageW(edit, EM_SETLIMITTEXT, 200, 0);
     boxes_[box] = edit;
     return edit;
@@ -81,8 +86,8 @@ bool LoginPanel::AddButtons(HWND page, Button& action, const wchar_t* caption, i
     if (!action.Create(page, caption, id) || !close.Create(page, L"Close", 0)) {
         return false;
     }
-    Place(action.Handle(), kBoxX, kButtonsTop, 140, 25);
-    Place(close.Handle(), kBoxX + kBoxWidth - 90, kButtonsTop, 90, 25);
+    PlaceDesigned(action.Handle(), kBoxX, kButtonsTop, 140, 25);
+    PlaceDesigned(close.Handle(), kBoxX + kBoxWidth - 90, kButtonsTop, 90, 25);
     close.onClick = [this] { Hide(); };
     return true;
 }

@@ -40,8 +40,10 @@ MainWindow::~MainWindow() = default;
 
 bool MainWindow::Create() {
     // The designed client area, which a first start (no stored place) keeps.
-    const ScreenRect place = DesignedWindowPlace(kDesignedClientWidth, kDesignedClientHeight,
-                                                 WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, true);
+    const DpiScale px = ScreenScale();
+    const ScreenRect place =
+        DesignedWindowPlace(px(kDesignedClientWidth), px(kDesignedClientHeight),
+                            WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, true);
     // The caption stays empty until the first show, so that a second
     // instance started meanwhile is turned away by the mutex, not activated.
     return Window::Create(kMainWindowClass, WS_OVERLAPPEDWINDOW, WS_EX_APPWINDOW, L"", place.left,

@@ -48,7 +48,8 @@ void MainWindow::CreateLayout() {
         bar, kIdCounters,
         {kIdNewVersions, kIdFromCommunity, kIdUpToDate, kIdMySubmissions, kIdTotalSubmissions});
 
-    pages_.Create(bar, 0, kTopBarHeight, 100, 100);
+    const DpiScale px = ScreenScale();
+    pages_.Create(bar, 0, px(kTopBarHeight), 100, 100);
     const HWND myPrograms = pages_.AddPage(L"My programs");
     communityPage_ = pages_.AddPage(L"Community");
     pages_.AddPage(L"Other");
@@ -68,7 +69,11 @@ void MainWindow::CreateLayout() {
     syncingIcons_.Create(bar, L"Synchronizing Icons...", kIdSyncingIcons);
     ::ShowWindow(syncingIcons_.Handle(), SW_HIDE);
 
-    splitter_.Create(bar, kSplitLimits, kBottomHeight, kSplitterColour);
+    splitter_.Create(bar,
+                     {.minUpper = px(kSplitLimits.minUpper),
+                      .minLower = px(kSplitLimits.minLower),
+                      .bar = px(kSplitLimits.bar)},
+                     px(kBottomHeight), kSplitterColour);
     splitter_.onMoved = [this] {
         RECT client{};
         ::GetClientRect(Handle(), &client);
@@ -110,34 +115,38 @@ std::optional<LRESULT> MainWindow::ColourStatic(HDC dc, HWND control) {
 }
 
 void MainWindow::LayOut(int width, int height) {
-    ::MoveWindow(myProgramsToggle_.Handle(), 6, 4, 100, 24, TRUE);
-    ::MoveWindow(communityToggle_.Handle(), 110, 4, 100, 24, TRUE);
-    ::MoveWindow(start_.Handle(), 224, 4, 90, 24, TRUE);
+    // Designed at 96 dots per inch: every constant length goes through px.
+    const DpiScale px = ScreenScale();
+    const int topBar = px(kTopBarHeight);
+    ::MoveWindow(myProgramsToggle_.Handle(), px(6), px(4), px(100), px(24), TRUE);
+    ::MoveWindow(communityToggle_.Handle(), px(110), px(4), px(100), px(24), TRUE);
+    ::MoveWindow(start_.Handle(), px(224), px(4), px(90), px(24), TRUE);
     // Under the buttons: what is going on.
-    ::MoveWindow(busy_.Handle(), 6, 32, 164, 16, TRUE);
-    ::MoveWindow(syncingIcons_.Handle(), 176, 32, 144, 16, TRUE);
+    ::MoveWindow(busy_.Handle(), px(6), px(32), px(164), px(16), TRUE);
+    ::MoveWindow(syncingIcons_.Handle(), px(176), px(32), px(144), px(16), TRUE);
     // The account at the right edge, its caption above its box; the
     // counters between the buttons and the account.
-    const int account = width - 160;
-    ::MoveWindow(userLabel_.Handle(), account, 5, 124, 16, TRUE);
-    ::MoveWindow(userBox_, account, 23, 124, 21, TRUE);
-    ::MoveWindow(accountButton_.Handle(), width - 32, 23, 26, 21, TRUE);
-    counters_.Move(320, 2, std::max(0, std::min(counters_.PreferredWidth(), account - 6 - 320)),
-                   kTopBarHeight - 4);
+    const int account = width - px(160);
+    ::MoveWindow(userLabel_.Handle(), account, px(5), px(124), px(16), TRUE);
+    ::MoveWindow(userBox_, account, px(23), px(124), px(21), TRUE);
+    ::MoveWindow(accountButton_.Handle(), width - px(32), px(23), px(26), px(21), TRUE);
+    counters_.Move(px(320), px(2),
+                   std::max(0, std::min(counters_.PreferredWidth(), account - px(6) - px(320))),
+                   topBar - px(4));
 
     ::SendMessageW(statusBar_, WM_SIZE, 0, 0);
     RECT status{};
     ::GetWindowRect(statusBar_, &status);
     const int statusHeight = status.bottom - status.top;
-    const SplitHeights split =
-        splitter_.Arrange(0, kTopBarHeight, width, height - statusHeight - kTopBarHeight);
+    const SplitHeights split = splitter_.Arrange(0, topBar, width, height - statusHeight - topBar);
     const int pagesHeight = split.upper;
-    const int bottomTop = kTopBarHeight + pagesHeight + kSplitterHeight;
-    ::MoveWindow(pages_.Handle(), 0, kTopBarHeight, width, pagesHeight, TRUE);
-    ::MoveWindow(filter_.Handle(), 6, 4, 260, 21, TRUE);
-    ::MoveWindow(hideUpToDate_, 278, 5, 110, 20, TRUE);
-    ::MoveWindow(lastCheck_.Handle(), 396, 8, 300, 16, TRUE);
-    ::MoveWindow(programList_.Handle(), 6, 30, width - 12, std::max(0, pagesHeight - 34), TRUE);
+    const int bottomTop = topBar + pagesHeight + px(kSplitterHeight);
+    ::MoveWindow(pages_.Handle(), 0, topBar, width, pagesHeight, TRUE);
+    ::MoveWindow(filter_.Handle(), px(6), px(4), px(260), px(21), TRUE);
+    ::MoveWindow(hideUpToDate_, px(278), px(5), px(110), px(20), TRUE);
+    ::MoveWindow(lastCheck_.Handle(), px(396), px(8), px(300), px(16), TRUE);
+    ::MoveWindow(programList_.Handle(), px(6), px(30), width - px(12),
+                 std::max(0, pagesHeight - px(34)), TRUE);
     otherPage_.LayOut(width, pagesHeight);
     community_.LayOut(width, pagesHeight);
     ::MoveWindow(bottomTabs_, 0, bottomTop, width, split.lower, TRUE);

@@ -39,14 +39,14 @@ void MainWindow::CreatePrivacyPanel() {
     const HWND body = privacyPanel_.Body();
     privacyText_ = CreateChild(L"EDIT", ES_MULTILINE | ES_READONLY | WS_VSCROLL, body, kPrivacyText,
                                0, WS_EX_CLIENTEDGE);
-    Place(privacyText_, 8, 8, 417, 140);
+    PlaceDesigned(privacyText_, 8, 8, 417, 140);
     privacyDontShow_ = CreateChild(L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, body,
                                    L"Don't show this warning in the future", 0);
-    Place(privacyDontShow_, 8, 156, 300, 20);
+    PlaceDesigned(privacyDontShow_, 8, 156, 300, 20);
     privacyOk_.Create(body, L"OK", IDOK);
-    Place(privacyOk_.Handle(), 250, 184, 80, 25);
+    PlaceDesigned(privacyOk_.Handle(), 250, 184, 80, 25);
     privacyCancel_.Create(body, L"Cancel", IDCANCEL);
-    Place(privacyCancel_.Handle(), 340, 184, 80, 25);
+    PlaceDesigned(privacyCancel_.Handle(), 340, 184, 80, 25);
     privacyOk_.onClick = [this] { PrivacyOk(); };
     privacyCancel_.onClick = [this] { ::ShowWindow(privacyPanel_.Handle(), SW_HIDE); };
     privacyPanel_.onClose = privacyCancel_.onClick;
@@ -71,11 +71,11 @@ void MainWindow::CreatePleaseWaitPanel() {
     pleaseWaitPanel_.ShowCloseButton(false);
     const HWND body = pleaseWaitPanel_.Body();
     pleaseWaitText_.Create(body);
-    Place(pleaseWaitText_.Handle(), 8, 8, 160, 16);
+    PlaceDesigned(pleaseWaitText_.Handle(), 8, 8, 160, 16);
     spinnerText_.Create(body, L"-");
-    Place(spinnerText_.Handle(), 176, 8, 12, 16);
+    PlaceDesigned(spinnerText_.Handle(), 176, 8, 12, 16);
     pleaseWaitCancel_.Create(body, L"cancel", 0);
-    Place(pleaseWaitCancel_.Handle(), 60, 30, 75, 22);
+    PlaceDesigned(pleaseWaitCancel_.Handle(), 60, 30, 75, 22);
     pleaseWaitCancel_.onClick = [this] { CancelPressed(); };
 }
 
@@ -89,14 +89,15 @@ void MainWindow::CancelPressed() {
 void MainWindow::CreateSettingsPanel() {
     settingsPanel_.Create(Handle(), L"Settings", 624, 374);
     const HWND body = settingsPanel_.Body();
-    settingsPages_.Create(body, 150, 0, 466, 310);
+    const DpiScale px = ScreenScale();
+    settingsPages_.Create(body, px(150), 0, px(466), px(310));
     const HWND custom = settingsPages_.AddPage(L"Custom Programs");
     const HWND exclusions = settingsPages_.AddPage(L"Exclusions");
     const HWND other = settingsPages_.AddPage(L"Other Settings");
     settingsNav_.Create(body, settingsPages_, 0);
-    Place(settingsNav_.Handle(), 0, 0, 146, 310);
+    PlaceDesigned(settingsNav_.Handle(), 0, 0, 146, 310);
     settingsClose_.Create(body, L"Close", 0);
-    Place(settingsClose_.Handle(), 520, 318, 90, 25);
+    PlaceDesigned(settingsClose_.Handle(), 520, 318, 90, 25);
     settingsClose_.onClick = [this] { CloseSettingsPanel(); };
     settingsPanel_.onClose = settingsClose_.onClick;
     settingsPanel_.closeOnEscape = true;
@@ -104,31 +105,31 @@ void MainWindow::CreateSettingsPanel() {
     // Custom programs: a name and its executable.
     customPrograms_.Create(custom, 0);
     customPrograms_.SetDesignedColumns({L"Program:180:L:0", L"Executable:260:L:1"});
-    Place(customPrograms_.Handle(), 8, 8, 450, 170);
+    PlaceDesigned(customPrograms_.Handle(), 8, 8, 450, 170);
     if (settings_) {
         settings_->Controls().Add(L"lvCustomPrograms", customPrograms_.Handle());
     }
-    Place(CreateChild(L"STATIC", SS_LEFT, custom, L"Program name:", 0), 8, 188, 90, 18);
+    PlaceDesigned(CreateChild(L"STATIC", SS_LEFT, custom, L"Program name:", 0), 8, 188, 90, 18);
     customName_ = CreateChild(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, custom, L"", kIdCustomName,
                               WS_EX_CLIENTEDGE);
-    Place(customName_, 100, 186, 358, 21);
-    Place(CreateChild(L"STATIC", SS_LEFT, custom, L"Executable:", 0), 8, 216, 90, 18);
+    PlaceDesigned(customName_, 100, 186, 358, 21);
+    PlaceDesigned(CreateChild(L"STATIC", SS_LEFT, custom, L"Executable:", 0), 8, 216, 90, 18);
     customFile_.Create(custom, kIdCustomFile);
-    customFile_.Move(100, 214, 358, 21);
+    customFile_.Move(px(100), px(214), px(358), px(21));
     // What the service knows of the executable, shown after a search.
     customFoundLabel_ = CreateChild(L"STATIC", SS_LEFT, custom, L"Found on server:", 0);
-    Place(customFoundLabel_, 8, 246, 90, 18);
+    PlaceDesigned(customFoundLabel_, 8, 246, 90, 18);
     customFound_ = CreateChild(L"EDIT", ES_AUTOHSCROLL | ES_READONLY, custom, L"", kIdCustomFound,
                                WS_EX_CLIENTEDGE);
-    Place(customFound_, 100, 244, 358, 21);
+    PlaceDesigned(customFound_, 100, 244, 358, 21);
     ShowCustomSearchResult(false);
     customSearch_.Create(custom, L"Search Online", kIdCustomSearch);
-    Place(customSearch_.Handle(), 8, 274, 100, 25);
+    PlaceDesigned(customSearch_.Handle(), 8, 274, 100, 25);
     customAdd_.Create(custom, L"Add program", kIdCustomAdd);
-    Place(customAdd_.Handle(), 278, 274, 90, 25);
+    PlaceDesigned(customAdd_.Handle(), 278, 274, 90, 25);
     customAdd_.onClick = [this] { AddCustomProgram(); };
     customDelete_.Create(custom, L"Delete", 0);
-    Place(customDelete_.Handle(), 378, 274, 80, 25);
+    PlaceDesigned(customDelete_.Handle(), 378, 274, 80, 25);
     customDelete_.onClick = [this] {
         const int row = customPrograms_.SelectedIndex();
         if (row >= 0) {
@@ -140,25 +141,25 @@ void MainWindow::CreateSettingsPanel() {
     exclusions_ =
         AddSetting(L"lbProgramExclusions", L"LISTBOX",
                    WS_VSCROLL | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT | WS_BORDER, exclusions);
-    Place(exclusions_, 8, 8, 450, 230);
+    PlaceDesigned(exclusions_, 8, 8, 450, 230);
     exclusionName_ =
         CreateChild(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, exclusions, L"", 0, WS_EX_CLIENTEDGE);
-    Place(exclusionName_, 8, 246, 260, 21);
+    PlaceDesigned(exclusionName_, 8, 246, 260, 21);
     exclusionAdd_.Create(exclusions, L"Add", 0);
-    Place(exclusionAdd_.Handle(), 278, 244, 90, 25);
+    PlaceDesigned(exclusionAdd_.Handle(), 278, 244, 90, 25);
     exclusionAdd_.onClick = [this] { AddExclusion(); };
     exclusionDelete_.Create(exclusions, L"Delete", 0);
-    Place(exclusionDelete_.Handle(), 378, 244, 80, 25);
+    PlaceDesigned(exclusionDelete_.Handle(), 378, 244, 80, 25);
     exclusionDelete_.onClick = [this] { DeleteSelectedLines(exclusions_); };
 
     // Other settings.
     const HWND autoCheck = AddSetting(L"cbAutoCheck", L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP,
                                       other, L"Check for updates when the program starts");
     ::SendMessageW(autoCheck, BM_SETCHECK, BST_CHECKED, 0); // design default
-    Place(autoCheck, 8, 10, 400, 20);
-    Place(AddSetting(L"cbDisplayDrivers", L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, other,
-                     L"Display Drivers"),
-          8, 36, 400, 20);
+    PlaceDesigned(autoCheck, 8, 10, 400, 20);
+    PlaceDesigned(AddSetting(L"cbDisplayDrivers", L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, other,
+                             L"Display Drivers"),
+                  8, 36, 400, 20);
     settingsNav_.Refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Controls.h"
 #include "app/MainWindowIds.h"
 
 namespace torvik::app {
@@ -83,36 +84,40 @@ bool ProgramDetailsPage::AddLink(LinkLabel& link, int id, std::function<void()>&
     return true;
 }
 
-void ProgramDetailsPage::Move(int x, int y, int width, int height) {
-    ::MoveWindow(Handle(), x, y, width, height, TRUE);
+void ProgramDetailsPage::Move(int x, int y, int screenWidth, int screenHeight) {
+    ::MoveWindow(Handle(), x, y, screenWidth, screenHeight, TRUE);
+    // Laid out in designed pixels (96 dots per inch), scaled as they are moved.
+    const DpiScale px = ScreenScale();
+    const int width = px.Designed(screenWidth);
+    const int height = px.Designed(screenHeight);
     for (size_t row = 0; row < captions_.size(); ++row) {
-        ::MoveWindow(captions_[row], kCaptionX, kFirstRow + static_cast<int>(row) * kRowHeight + 2,
-                     kCaptionWidth, 16, TRUE);
+        MoveDesigned(captions_[row], kCaptionX, kFirstRow + static_cast<int>(row) * kRowHeight + 2,
+                     kCaptionWidth, 16);
     }
     // Each value on its caption's row: the record's four, then the links.
     auto rowTop = [](int row) { return kFirstRow + row * kRowHeight; };
     const HWND values[] = {name_, fileName_, folder_, version_};
     for (int row = 0; row < 4; ++row) {
-        ::MoveWindow(values[row], kValueX, rowTop(row) + 2, kValueWidth, 16, TRUE);
+        MoveDesigned(values[row], kValueX, rowTop(row) + 2, kValueWidth, 16);
     }
     LinkLabel* links[] = {&product_, &download_, &fileHippo_};
     for (int i = 0; i < 3; ++i) {
-        ::MoveWindow(links[i]->Handle(), kValueX, rowTop(4 + i) + 2, kValueWidth, 16, TRUE);
+        MoveDesigned(links[i]->Handle(), kValueX, rowTop(4 + i) + 2, kValueWidth, 16);
     }
-    ::MoveWindow(fileHippoVersion_, kValueX, rowTop(7) + 2, kValueWidth, 16, TRUE);
-    ::MoveWindow(programPage_.Handle(), kValueX, rowTop(8) + 2, kValueWidth, 16, TRUE);
-    ::MoveWindow(popularity_, kValueX, rowTop(9) + 2, kValueWidth, 16, TRUE);
+    MoveDesigned(fileHippoVersion_, kValueX, rowTop(7) + 2, kValueWidth, 16);
+    MoveDesigned(programPage_.Handle(), kValueX, rowTop(8) + 2, kValueWidth, 16);
+    MoveDesigned(popularity_, kValueX, rowTop(9) + 2, kValueWidth, 16);
 
     const int boxesTop = kFirstRow + 20;
     const int boxesHeight = std::max(0, height - boxesTop - 6);
     const int newVersionsX = std::max(kCommunityX + 100, width - kNewVersionsWidth - 8);
     const int commentsWidth = std::max(0, newVersionsX - kCommunityX - 8);
-    ::MoveWindow(commentsCaption_, kCommunityX, kFirstRow + 2, 70, 16, TRUE);
-    ::MoveWindow(writeComment_.Handle(), kCommunityX + 80, kFirstRow + 2, 120, 16, TRUE);
-    ::MoveWindow(submitUrl_.Handle(), kCommunityX + 210, kFirstRow + 2, 110, 16, TRUE);
-    ::MoveWindow(comments_, kCommunityX, boxesTop, commentsWidth, boxesHeight, TRUE);
-    ::MoveWindow(newVersionsCaption_, newVersionsX, kFirstRow + 2, kNewVersionsWidth, 16, TRUE);
-    ::MoveWindow(newVersions_, newVersionsX, boxesTop, kNewVersionsWidth, boxesHeight, TRUE);
+    MoveDesigned(commentsCaption_, kCommunityX, kFirstRow + 2, 70, 16);
+    MoveDesigned(writeComment_.Handle(), kCommunityX + 80, kFirstRow + 2, 120, 16);
+    MoveDesigned(submitUrl_.Handle(), kCommunityX + 210, kFirstRow + 2, 110, 16);
+    MoveDesigned(comments_, kCommunityX, boxesTop, commentsWidth, boxesHeight);
+    MoveDesigned(newVersionsCaption_, newVersionsX, kFirstRow + 2, kNewVersionsWidth, 16);
+    MoveDesigned(newVersions_, newVersionsX, boxesTop, kNewVersionsWidth, boxesHeight);
 }
 
 void ProgramDetailsPage::SetProgramName(const std::wstring& name) {

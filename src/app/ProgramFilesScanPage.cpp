@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/Controls.h"
+
 namespace torvik::app {
 namespace {
 
@@ -32,8 +34,10 @@ bool ProgramFilesScanPage::Create(HWND page, std::wstring programFilesFolder,
 }
 
 void ProgramFilesScanPage::LayOut(int width, int height) {
-    ::MoveWindow(button_.Handle(), 6, 4, 160, 24, TRUE);
-    ::MoveWindow(files_.Handle(), 6, 32, std::max(0, width - 12), std::max(0, height - 36), TRUE);
+    const DpiScale px = ScreenScale();
+    ::MoveWindow(button_.Handle(), px(6), px(4), px(160), px(24), TRUE);
+    ::MoveWindow(files_.Handle(), px(6), px(32), std::max(0, width - px(12)),
+                 std::max(0, height - px(36)), TRUE);
 }
 
 void ProgramFilesScanPage::ShowFoundFiles(const std::vector<FoundFileRow>& rows) {
