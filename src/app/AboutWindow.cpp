@@ -1,5 +1,6 @@
 #include "app/AboutWindow.h"
 
+#include "app/Controls.h"
 #include "app/MessageLoop.h"
 #include "app/ModalLoop.h"
 #include "common/Error.h"
@@ -30,8 +31,9 @@ LocaleDateNames UserDateNames() {
 } // namespace
 
 bool AboutWindow::Create(HWND owner) {
-    if (!CreateCentred(L"TorvikAbout", kStyle, kExStyle, kAboutCaption, kClientWidth, kClientHeight,
-                       owner)) {
+    const DpiScale px = ScreenScale();
+    if (!CreateCentred(L"TorvikAbout", kStyle, kExStyle, kAboutCaption, px(kClientWidth),
+                       px(kClientHeight), owner)) {
         return false;
     }
     const std::wstring versionText = AboutVersionText(facts_.version, facts_.programDate,
@@ -50,13 +52,13 @@ bool AboutWindow::Create(HWND owner) {
     ::SendMessageW(logo_, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logoBitmap_.get()));
     // The logo on the left, the texts beside it, the web address below both.
     constexpr int kTextLeft = 96, kTextWidth = kClientWidth - kTextLeft - 16;
-    Place(logo_, 16, 16, 64, 64);
-    Place(title_.Handle(), kTextLeft, 14, kTextWidth, 20);
-    Place(copyright_.Handle(), kTextLeft, 40, kTextWidth, 20);
-    Place(version_.Handle(), kTextLeft, 72, kTextWidth, 54);
-    Place(user_.Handle(), kTextLeft, 134, kTextWidth, 20);
-    Place(website_.Handle(), 16, 172, kClientWidth - 32, 20);
-    Place(close_.Handle(), kClientWidth - 100, kClientHeight - 40, 84, 28);
+    PlaceDesigned(logo_, 16, 16, 64, 64);
+    PlaceDesigned(title_.Handle(), kTextLeft, 14, kTextWidth, 20);
+    PlaceDesigned(copyright_.Handle(), kTextLeft, 40, kTextWidth, 20);
+    PlaceDesigned(version_.Handle(), kTextLeft, 72, kTextWidth, 54);
+    PlaceDesigned(user_.Handle(), kTextLeft, 134, kTextWidth, 20);
+    PlaceDesigned(website_.Handle(), 16, 172, kClientWidth - 32, 20);
+    PlaceDesigned(close_.Handle(), kClientWidth - 100, kClientHeight - 40, 84, 28);
     website_.onClick = [this] {
         if (starts_.openAddress) {
             starts_.openAddress(facts_.siteRoot + L"?ref=" + facts_.appId);

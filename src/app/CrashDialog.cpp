@@ -1,5 +1,6 @@
 #include "app/CrashDialog.h"
 
+#include "app/Controls.h"
 #include "app/MessageLoop.h"
 #include "app/ModalLoop.h"
 #include "common/Text.h"
@@ -44,9 +45,10 @@ bool PutTextOnClipboard(HWND owner, const std::wstring& text) {
 }
 
 bool CrashDialog::Create(const std::wstring& message, const std::wstring& details) {
-    const POINT at = CentredOnScreen(kWidth, kHeight);
+    const DpiScale px = ScreenScale();
+    const POINT at = CentredOnScreen(px(kWidth), px(kHeight));
     if (!Window::Create(L"TorvikCrashDialog", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
-                        L"TorvikExcept", at.x, at.y, kWidth, kHeight, nullptr)) {
+                        L"TorvikExcept", at.x, at.y, px(kWidth), px(kHeight), nullptr)) {
         return false;
     }
     RunIfSet(onOpened);
@@ -104,15 +106,18 @@ void CrashDialog::CopyReportToClipboard() {
     PutTextOnClipboard(Handle(), WindowText(details_));
 }
 
-void CrashDialog::OnSize(int width, int height) {
+void CrashDialog::OnSize(int screenWidth, int screenHeight) {
+    // Laid out in designed pixels (96 dots per inch), scaled as placed.
+    const DpiScale px = ScreenScale();
+    const int width = px.Designed(screenWidth), height = px.Designed(screenHeight);
     const int left = kSide + 8, right = width - 8;
-    Place(picture_, 0, 0, kSide, kPictureHeight);
-    Place(side_, 0, kPictureHeight, kSide, height - kPictureHeight);
-    Place(text_, left, 8, right - left, 48);
-    Place(details_, left, 64, right - left, height - 64 - kButtonsHeight);
-    Place(website_.Handle(), left, height - kButtonsHeight + 13, right - 184 - left, 18);
-    Place(copy_.Handle(), right - 176, height - kButtonsHeight + 8, 80, 26);
-    Place(ok_.Handle(), right - 88, height - kButtonsHeight + 8, 80, 26);
+    PlaceDesigned(picture_, 0, 0, kSide, kPictureHeight);
+    PlaceDesigned(side_, 0, kPictureHeight, kSide, height - kPictureHeight);
+    PlaceDesigned(text_, left, 8, right - left, 48);
+    PlaceDesigned(details_, left, 64, right - left, height - 64 - kButtonsHeight);
+    PlaceDesigned(website_.Handle(), left, height - kButtonsHeight + 13, right - 184 - left, 18);
+    PlaceDesigned(copy_.Handle(), right - 176, height - kButtonsHeight + 8, 80, 26);
+    PlaceDesigned(ok_.Handle(), right - 88, height - kButtonsHeight + 8, 80, 26);
     ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -128,7 +133,7 @@ bool CrashDialog::OnCommand(int id, int /*code*/, HWND /*control*/) {
 LRESULT CrashDialog::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_GETMINMAXINFO:
-        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = kMinWidth;
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize.x = ScreenScale()(kMinWidth);
         return 0;
     case WM_CTLCOLORSTATIC:
         if (reinterpret_cast<HWND>(lParam) == side_) {

@@ -1,5 +1,6 @@
 #include "app/FeedbackWindow.h"
 
+#include "app/Controls.h"
 #include "app/ModalLoop.h"
 
 namespace torvik::app {
@@ -12,14 +13,14 @@ constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST | WS_EX_CONTROLPA
 
 HWND AddLabel(HWND page, const wchar_t* text, int y, int height = 18) {
     const HWND label = CreateChild(L"STATIC", kChildStyle, page, text, 0);
-    Place(label, 12, y, kClientWidth - 24, height);
+    PlaceDesigned(label, 12, y, kClientWidth - 24, height);
     return label;
 }
 
 HWND AddBox(HWND page, int id, int y, int height, DWORD style = 0) {
     const HWND box = CreateChild(L"EDIT", kChildStyle | WS_TABSTOP | ES_AUTOHSCROLL | style, page,
                                  L"", id, WS_EX_CLIENTEDGE);
-    Place(box, 12, y, kClientWidth - 24, height);
+    PlaceDesigned(box, 12, y, kClientWidth - 24, height);
     return box;
 }
 
@@ -36,8 +37,9 @@ FeedbackWindow::FeedbackWindow(ServiceTransport& transport, std::wstring url, Fe
 }
 
 bool FeedbackWindow::Create(HWND owner) {
-    if (!CreateCentred(L"TorvikFeedback", kStyle, kExStyle, kFeedbackCaption, kClientWidth,
-                       kClientHeight, owner)) {
+    const DpiScale px = ScreenScale();
+    if (!CreateCentred(L"TorvikFeedback", kStyle, kExStyle, kFeedbackCaption, px(kClientWidth),
+                       px(kClientHeight), owner)) {
         return false;
     }
     const HBRUSH face = ::GetSysColorBrush(COLOR_BTNFACE);
@@ -45,8 +47,8 @@ bool FeedbackWindow::Create(HWND owner) {
         !thanks_.Create(Handle(), L"TorvikFeedbackThanks", face)) {
         return false;
     }
-    Place(entry_.Handle(), 0, 0, kClientWidth, kClientHeight);
-    Place(thanks_.Handle(), 0, 0, kClientWidth, kClientHeight);
+    PlaceDesigned(entry_.Handle(), 0, 0, kClientWidth, kClientHeight);
+    PlaceDesigned(thanks_.Handle(), 0, 0, kClientWidth, kClientHeight);
     if (!CreateEntryPage() || !CreateThanksPage()) {
         return false;
     }
@@ -69,10 +71,10 @@ bool FeedbackWindow::CreateEntryPage() {
         !close_.Create(page, L"Close", kFeedbackClose)) {
         return false;
     }
-    Place(sendingLabel_.Handle(), 12, 294, 110, 18);
-    Place(indicator_.Handle(), 126, 294, 16, 18);
-    Place(send_.Handle(), kClientWidth - 188, 288, 84, 28);
-    Place(close_.Handle(), kClientWidth - 96, 288, 84, 28);
+    PlaceDesigned(sendingLabel_.Handle(), 12, 294, 110, 18);
+    PlaceDesigned(indicator_.Handle(), 126, 294, 16, 18);
+    PlaceDesigned(send_.Handle(), kClientWidth - 188, 288, 84, 28);
+    PlaceDesigned(close_.Handle(), kClientWidth - 96, 288, 84, 28);
     ::ShowWindow(sendingLabel_.Handle(), SW_HIDE);
     ::ShowWindow(indicator_.Handle(), SW_HIDE);
     send_.onClick = [this] { flow_.bSendFeedbackClick(); };
@@ -89,8 +91,8 @@ bool FeedbackWindow::CreateThanksPage() {
         !close2_.Create(page, L"Close", kFeedbackClose2, BS_DEFPUSHBUTTON)) {
         return false;
     }
-    Place(back_.Handle(), 12, 288, 84, 28);
-    Place(close2_.Handle(), kClientWidth - 96, 288, 84, 28);
+    PlaceDesigned(back_.Handle(), 12, 288, 84, 28);
+    PlaceDesigned(close2_.Handle(), kClientWidth - 96, 288, 84, 28);
     back_.onClick = [this] { flow_.bBackClick(); };
     close2_.onClick = [this] { flow_.bClose2Click(); };
     return true;
