@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "app/Controls.h"
 #include "app/FileDrag.h"
 #include "app/MessageLoop.h"
 #include "common/Text.h"
@@ -43,8 +44,9 @@ bool InstallWizard::Create() {
     constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     constexpr DWORD kExStyle = WS_EX_APPWINDOW | WS_EX_DLGMODALFRAME;
     // The layout below is of the client area.
-    if (!CreateCentred(L"TFormInstall", kStyle, kExStyle, L"Installation Wizard", kWidth, kHeight,
-                       nullptr)) {
+    const DpiScale px = ScreenScale();
+    if (!CreateCentred(L"TFormInstall", kStyle, kExStyle, L"Installation Wizard", px(kWidth),
+                       px(kHeight), nullptr)) {
         return false;
     }
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
@@ -66,18 +68,19 @@ bool InstallWizard::Create() {
 void InstallWizard::CreateHeader() {
     const HWND self = Window::Handle();
     label1_ = CreateChild(L"STATIC", SS_LEFT, self, L"Installation", kIdWizardTitle);
-    Place(label1_, kPageLeft, 12, kPageWidth - kLogoSize, 20);
+    PlaceDesigned(label1_, kPageLeft, 12, kPageWidth - kLogoSize, 20);
     std::wstring header = L"Installing %PROGRAM_NAME%";
     const size_t at = header.find(L"%PROGRAM_NAME%");
     header.replace(at, 14, texts_.programName);
     labelHeader_ = CreateChild(L"STATIC", SS_LEFT, self, header, 0);
-    Place(labelHeader_, kPageLeft, 34, kPageWidth - kLogoSize, 20);
-    Place(CreatePicture(self, L"WizardLogo", kIdWizardLogo), kWidth - kLogoSize - 12, 8, kLogoSize,
-          kLogoSize);
-    Place(CreatePicture(self, L"WizardStrip", kIdWizardStrip), 0, 0, kStripWidth, kBarTop - 10);
+    PlaceDesigned(labelHeader_, kPageLeft, 34, kPageWidth - kLogoSize, 20);
+    PlaceDesigned(CreatePicture(self, L"WizardLogo", kIdWizardLogo), kWidth - kLogoSize - 12, 8,
+                  kLogoSize, kLogoSize);
+    PlaceDesigned(CreatePicture(self, L"WizardStrip", kIdWizardStrip), 0, 0, kStripWidth,
+                  kBarTop - 10);
     // The line between the header and the pages.
-    Place(CreateChild(L"STATIC", SS_ETCHEDHORZ, self, L"", 0), kStripWidth, kPageTop - 10,
-          kWidth - kStripWidth, 2);
+    PlaceDesigned(CreateChild(L"STATIC", SS_ETCHEDHORZ, self, L"", 0), kStripWidth, kPageTop - 10,
+                  kWidth - kStripWidth, 2);
 }
 
 void InstallWizard::AddHint(HWND control, const std::wstring& text) {
@@ -98,7 +101,7 @@ HWND InstallWizard::Add(std::vector<HWND>& page, const wchar_t* cls, DWORD style
                         const std::wstring& text, int x, int y, int width, int height, int id) {
     const HWND control = CreateChild(cls, style, Window::Handle(), text, id,
                                      std::wstring_view(cls) == L"EDIT" ? WS_EX_CLIENTEDGE : 0);
-    Place(control, kPageLeft + x, kPageTop + y, width, height);
+    PlaceDesigned(control, kPageLeft + x, kPageTop + y, width, height);
     page.push_back(control);
     return control;
 }
@@ -110,7 +113,8 @@ void InstallWizard::CreatePages() {
     Add(welcome, L"STATIC", SS_LEFT, L"Installation path:", 0, 0, 200, 18);
     folderEdit_.chooseFile = ChooseFolder;
     folderEdit_.Create(Window::Handle(), kIdWizardFolder);
-    folderEdit_.Move(kPageLeft, kPageTop + 20, kPageWidth, 22);
+    const DpiScale px = ScreenScale();
+    folderEdit_.Move(px(kPageLeft), px(kPageTop + 20), px(kPageWidth), px(22));
     welcome.push_back(folderEdit_.Handle());
     welcome.push_back(folderEdit_.BrowseButton());
     Add(welcome, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, L"advanced >>", kPageWidth - 90, 48, 90, 22,
@@ -177,19 +181,21 @@ void InstallWizard::CreateManualPage() {
     Add(manual, L"STATIC", SS_LEFT,
         L"Drag and drop the following files into a folder of your choice.", 0, 42, kPageWidth, 18);
     folderView_.Create(Window::Handle(), kIdWizardFolderView);
-    Place(folderView_.Handle(), kPageLeft, kPageTop + 64, kPageWidth, 170);
+    PlaceDesigned(folderView_.Handle(), kPageLeft, kPageTop + 64, kPageWidth, 170);
     manual.push_back(folderView_.Handle());
     pleaseWait_ = CreateChild(L"STATIC", SS_CENTER | SS_CENTERIMAGE | WS_BORDER, Window::Handle(),
                               L"Please Wait...", kIdWizardPleaseWait);
-    Place(pleaseWait_, kPageLeft + (kPageWidth - 160) / 2, kPageTop + 120, 160, 40);
+    PlaceDesigned(pleaseWait_, kPageLeft + (kPageWidth - 160) / 2, kPageTop + 120, 160, 40);
     ::ShowWindow(pleaseWait_, SW_HIDE);
 }
 
 void InstallWizard::CreateBottomBar() {
     const HWND self = Window::Handle();
-    Place(CreateChild(L"STATIC", SS_LEFT, self, texts_.versionText, 0), 12, kBarTop + 8, 150, 18);
-    Place(CreateChild(L"STATIC", SS_LEFT, self, texts_.administrator ? L"(A)" : L"(S)", 0), 12,
-          kBarTop + 28, 30, 18);
+    const DpiScale px = ScreenScale();
+    PlaceDesigned(CreateChild(L"STATIC", SS_LEFT, self, texts_.versionText, 0), 12, kBarTop + 8,
+                  150, 18);
+    PlaceDesigned(CreateChild(L"STATIC", SS_LEFT, self, texts_.administrator ? L"(A)" : L"(S)", 0),
+                  12, kBarTop + 28, 30, 18);
     const struct {
         LinkLabel& link;
         const wchar_t* caption;
@@ -206,7 +212,9 @@ void InstallWizard::CreateBottomBar() {
         };
         RECT size{};
         ::GetWindowRect(l.link.Handle(), &size);
-        Place(l.link.Handle(), l.x, kBarTop + 30, size.right - size.left, size.bottom - size.top);
+        // The link sized itself to its text, in the screen's pixels.
+        Place(l.link.Handle(), px(l.x), px(kBarTop + 30), size.right - size.left,
+              size.bottom - size.top);
     }
     struct BarButton {
         const wchar_t* caption;
@@ -225,7 +233,7 @@ void InstallWizard::CreateBottomBar() {
     for (const BarButton& b : buttons) {
         const DWORD style = b.id == kIdWizardInstall ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
         const HWND button = CreateChild(L"BUTTON", style | WS_TABSTOP, self, b.caption, b.id);
-        Place(button, b.x, kBarTop + 12, 105, 26);
+        PlaceDesigned(button, b.x, kBarTop + 12, 105, 26);
         ::ShowWindow(button, b.visible ? SW_SHOW : SW_HIDE);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/Controls.h"
 #include "app/ModalLoop.h"
 #include "common/ScopeExit.h"
 #include "common/Text.h"
@@ -25,7 +26,7 @@ void ShowAll(const std::vector<HWND>& controls, bool shown) {
 }
 
 void PlaceButton(std::vector<HWND>& page, Button& button, int x) {
-    Place(button.Handle(), x, kButtonTop, kButtonWidth, kButtonHeight);
+    PlaceDesigned(button.Handle(), x, kButtonTop, kButtonWidth, kButtonHeight);
     page.push_back(button.Handle());
 }
 
@@ -42,17 +43,18 @@ UpgradeWindow::UpgradeWindow(UpgradeServices services, UpgradeSetup setup)
 }
 
 bool UpgradeWindow::Create(HWND owner) {
-    if (!CreateCentred(L"TorvikLiveUpdate", kStyle, kExStyle, kUpgradeCaption, kClientWidth,
-                       kClientHeight, owner)) {
+    const DpiScale px = ScreenScale();
+    if (!CreateCentred(L"TorvikLiveUpdate", kStyle, kExStyle, kUpgradeCaption, px(kClientWidth),
+                       px(kClientHeight), owner)) {
         return false;
     }
-    notesFont_.reset(::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                   FIXED_PITCH | FF_MODERN, L"Courier New"));
+    notesFont_.reset(::CreateFontW(-px(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New"));
     if (!title_.Create(Handle(), L"LiveUpdate - %program_name%")) {
         return false;
     }
-    Place(title_.Handle(), kMargin, 10, kClientWidth - 2 * kMargin, 18);
+    PlaceDesigned(title_.Handle(), kMargin, 10, kClientWidth - 2 * kMargin, 18);
     if (!CreateStatusPage() || !CreateDownloadPage() || !CreateInstallPage()) {
         return false;
     }
@@ -66,7 +68,7 @@ bool UpgradeWindow::Create(HWND owner) {
 HWND UpgradeWindow::AddStatic(std::vector<HWND>& page, const std::wstring& text, int x, int y,
                               int width) {
     const HWND label = CreateChild(L"STATIC", kChildStyle, Handle(), text, 0);
-    Place(label, x, y, width, 18);
+    PlaceDesigned(label, x, y, width, 18);
     page.push_back(label);
     return label;
 }
@@ -75,7 +77,7 @@ HWND UpgradeWindow::AddNotes(std::vector<HWND>& page, int y, int height) {
     const HWND notes =
         CreateChild(L"EDIT", kChildStyle | WS_TABSTOP | ES_MULTILINE | ES_READONLY | WS_VSCROLL,
                     Handle(), L"", 0);
-    Place(notes, kMargin, y, kClientWidth - 2 * kMargin, height);
+    PlaceDesigned(notes, kMargin, y, kClientWidth - 2 * kMargin, height);
     ::SendMessageW(notes, WM_SETFONT, reinterpret_cast<WPARAM>(notesFont_.get()), FALSE);
     page.push_back(notes);
     return notes;
@@ -83,7 +85,7 @@ HWND UpgradeWindow::AddNotes(std::vector<HWND>& page, int y, int height) {
 
 HWND UpgradeWindow::AddBar(std::vector<HWND>& page, int y, int width, int maximum) {
     const HWND bar = CreateChild(PROGRESS_CLASSW, kChildStyle, Handle(), L"", 0);
-    Place(bar, kMargin, y, width, 16);
+    PlaceDesigned(bar, kMargin, y, width, 16);
     ::SendMessageW(bar, PBM_SETRANGE32, 0, maximum);
     page.push_back(bar);
     return bar;
@@ -99,19 +101,19 @@ bool UpgradeWindow::CreateStatusPage() {
         !close_.Create(Handle(), L"Close", kUpgradeClose)) {
         return false;
     }
-    Place(status_.Handle(), kMargin, 38, kClientWidth - 2 * kMargin, 18);
+    PlaceDesigned(status_.Handle(), kMargin, 38, kClientWidth - 2 * kMargin, 18);
     page.push_back(status_.Handle());
     AddStatic(page, L"your version:", kMargin, 64, 100);
     AddStatic(page, L"latest version:", kMargin, 86, 100);
     AddStatic(page, L"url:", kMargin, 108, 100);
     const int valueWidth = kClientWidth - 2 * kMargin - 104;
-    Place(thisVersion_.Handle(), kMargin + 104, 64, valueWidth, 18);
-    Place(remoteVersion_.Handle(), kMargin + 104, 86, valueWidth, 18);
-    Place(remoteUrl_.Handle(), kMargin + 104, 108, valueWidth, 18);
+    PlaceDesigned(thisVersion_.Handle(), kMargin + 104, 64, valueWidth, 18);
+    PlaceDesigned(remoteVersion_.Handle(), kMargin + 104, 86, valueWidth, 18);
+    PlaceDesigned(remoteUrl_.Handle(), kMargin + 104, 108, valueWidth, 18);
     page.insert(page.end(), {thisVersion_.Handle(), remoteVersion_.Handle(), remoteUrl_.Handle()});
     checkBar_ = AddBar(page, 134, kClientWidth - 2 * kMargin, kCheckBarMaximum);
     memo1_ = AddNotes(page, 156, 100);
-    Place(manualDownload_.Handle(), kMargin, 262, kClientWidth - 2 * kMargin, 18);
+    PlaceDesigned(manualDownload_.Handle(), kMargin, 262, kClientWidth - 2 * kMargin, 18);
     page.push_back(manualDownload_.Handle());
     PlaceButton(page, download_, kClientWidth - 2 * (kButtonWidth + kMargin));
     PlaceButton(page, close_, kClientWidth - kButtonWidth - kMargin);
@@ -137,9 +139,10 @@ bool UpgradeWindow::CreateDownloadPage() {
         !closeDownload_.Create(Handle(), L"Close", kUpgradeCloseDownload)) {
         return false;
     }
-    Place(downloadPercent_.Handle(), kClientWidth - kMargin - 52, 64, 52, 18);
+    PlaceDesigned(downloadPercent_.Handle(), kClientWidth - kMargin - 52, 64, 52, 18);
     AddStatic(page, L"Status:", kMargin, 90, 50);
-    Place(downloadProgress_.Handle(), kMargin + 54, 90, kClientWidth - 2 * kMargin - 54, 18);
+    PlaceDesigned(downloadProgress_.Handle(), kMargin + 54, 90, kClientWidth - 2 * kMargin - 54,
+                  18);
     page.insert(page.end(), {downloadPercent_.Handle(), downloadProgress_.Handle()});
     memo3_ = AddNotes(page, 116, 160);
     PlaceButton(page, cancelDownload_, kClientWidth - 2 * (kButtonWidth + kMargin));
@@ -287,7 +290,8 @@ void UpgradeWindow::SetNotes(const std::wstring& notes) {
 
 void UpgradeWindow::FitNotes() {
     const int lines = static_cast<int>(::SendMessageW(memo1_, EM_GETLINECOUNT, 0, 0));
-    const int wanted = std::min(lines * kNotesLineHeight, kNotesMostHeight);
+    // In the screen's pixels, as measured below.
+    const int wanted = ScreenScale()(std::min(lines * kNotesLineHeight, kNotesMostHeight));
     RECT box{};
     ::GetWindowRect(memo1_, &box);
     const int grow = wanted - (box.bottom - box.top);
