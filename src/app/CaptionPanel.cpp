@@ -12,7 +12,7 @@ constexpr int kCloseButtonId = 1;
 
 win32::UniqueFont BoldGuiFont() {
     LOGFONTW font{};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    ::GetObjectW(GuiFont(), sizeof font, &font);
     font.lfWeight = FW_BOLD;
     return win32::UniqueFont(::CreateFontIndirectW(&font));
 }

@@ -8,8 +8,7 @@ HWND CreateChild(const wchar_t* cls, DWORD style, HWND parent, const std::wstrin
                                         parent, reinterpret_cast<HMENU>(INT_PTR{id}),
                                         ::GetModuleHandleW(nullptr), nullptr);
     if (hwnd != nullptr) {
-        ::SendMessageW(hwnd, WM_SETFONT,
-                       reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+        ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), TRUE);
     }
     return hwnd;
 }
@@ -39,6 +38,19 @@ DpiScale ScreenScale() {
         return DpiScale(dpi);
     }();
     return scale;
+}
+
+HFONT GuiFont() {
+    static const HFONT font = [] {
+        LOGFONTW face{};
+        ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+        constexpr int kPoints = 8;
+        face.lfHeight = -::MulDiv(kPoints, ScreenScale().Dpi(), 72);
+        face.lfWidth = 0;
+        const HFONT made = ::CreateFontIndirectW(&face);
+        return made != nullptr ? made : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    }();
+    return font;
 }
 
 void RunIfSet(const std::function<void()>& handler) {

@@ -30,6 +30,11 @@ void PlaceDesigned(HWND control, int x, int y, int width, int height);
 // drawn: 96 dots per inch (no scaling) wherever Windows scales the program's
 // windows itself.
 DpiScale ScreenScale();
+// The program's GUI font: the stock GUI font's face at 8 points on this
+// screen. Windows keeps the stock font at its 96-DPI size for a program that
+// declares DPI awareness, so the stock object itself would shrink the text
+// in the scaled layouts. Lives as long as the process, as a stock object.
+HFONT GuiFont();
 // Runs an event handler that the owner may have left unset.
 void RunIfSet(const std::function<void()>& handler);
 

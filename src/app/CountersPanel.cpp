@@ -36,7 +36,7 @@ bool CountersPanel::Create(HWND parent, int id, const std::array<int, kCount>& n
     }
     ::SetWindowLongPtrW(Handle(), GWLP_ID, id);
     LOGFONTW font{};
-    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+    ::GetObjectW(GuiFont(), sizeof font, &font);
     font.lfWeight = FW_BOLD;
     bold_.reset(::CreateFontIndirectW(&font));
     for (size_t i = 0; i < kCount; ++i) {
@@ -50,7 +50,7 @@ bool CountersPanel::Create(HWND parent, int id, const std::array<int, kCount>& n
 void CountersPanel::SetCounter(Counter counter, const CounterLabel& label) {
     const HWND number = numbers_[counter];
     emphasised_[counter] = label.emphasised;
-    const HGDIOBJ font = label.emphasised ? bold_.get() : ::GetStockObject(DEFAULT_GUI_FONT);
+    const HGDIOBJ font = label.emphasised ? static_cast<HGDIOBJ>(bold_.get()) : GuiFont();
     ::SendMessageW(number, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     ::SetWindowTextW(number, label.text.c_str());
     ::InvalidateRect(number, nullptr, TRUE);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/Controls.h"
+
 namespace torvik::app {
 namespace {
 constexpr UINT_PTR kHoldTimer = 1;
@@ -15,7 +17,7 @@ bool FadingPopup::Create(const std::wstring& text) {
                         0, 110, 30, ::GetDesktopWindow())) {
         return false;
     }
-    const HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    const HFONT font = GuiFont();
     SIZE extent{};
     if (HDC dc = ::GetDC(Handle())) {
         const HGDIOBJ old = ::SelectObject(dc, font);

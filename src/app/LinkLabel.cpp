@@ -99,8 +99,7 @@ HFONT LinkLabel::Font() const {
     }
     const auto parentFont =
         reinterpret_cast<HFONT>(::SendMessageW(::GetParent(Handle()), WM_GETFONT, 0, 0));
-    return parentFont != nullptr ? parentFont
-                                 : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    return parentFont != nullptr ? parentFont : GuiFont();
 }
 
 // A link in the parent's font looks like a link; one with a font of its own

@@ -59,8 +59,7 @@ bool ListViewEx::Create(HWND parent, int id, const Options& options) {
     if (hwnd == nullptr) {
         return false;
     }
-    ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)),
-                   TRUE);
+    ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), TRUE);
     DWORD exStyle = LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
     if (options.checkBoxes) {
         exStyle |= LVS_EX_CHECKBOXES;

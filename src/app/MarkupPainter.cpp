@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/Controls.h"
+
 namespace torvik::app {
 
 MarkupFonts::MarkupFonts(HDC dc, HFONT labelFont) {
     if (labelFont == nullptr ||
         ::GetObjectW(labelFont, sizeof logFont_, &logFont_) != sizeof logFont_) {
-        ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof logFont_, &logFont_);
+        ::GetObjectW(GuiFont(), sizeof logFont_, &logFont_);
     }
     pixelsPerInch_ = std::max(1, ::GetDeviceCaps(dc, LOGPIXELSY));
     base_.size = std::max(1, ::MulDiv(std::abs(logFont_.lfHeight), 72, pixelsPerInch_));

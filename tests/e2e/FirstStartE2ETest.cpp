@@ -43,10 +43,16 @@ TEST(FirstStartE2E, TheWindowHasItsDesignedSizeAndTheFilterBoxTheKeyboard) {
     ::GetClientRect(window, &client);
     ::GetWindowRect(window, &outer);
     ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
-    EXPECT_EQ(client.right, kDesignedClientWidth);
-    if (client.bottom != kDesignedClientHeight) {
+    // The designed size is at 96 dots per inch; a screen with more scales it.
+    const HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    const int width = ::MulDiv(kDesignedClientWidth, dpi, 96);
+    const int height = ::MulDiv(kDesignedClientHeight, dpi, 96);
+    EXPECT_EQ(client.right, width) << dpi << " dpi";
+    if (client.bottom != height) {
         // A screen too low for the design: the window fills its height.
-        EXPECT_LT(client.bottom, kDesignedClientHeight);
+        EXPECT_LT(client.bottom, height);
         EXPECT_EQ(outer.bottom - outer.top, area.bottom - area.top) << client.bottom;
     }
     // Within the work area, in its middle.

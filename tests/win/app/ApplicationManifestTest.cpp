@@ -20,10 +20,12 @@ namespace torvik::wintest {
 namespace {
 
 // One element of the manifest: its path from the root (names without
-// namespace prefixes, joined by "/") and its attributes.
+// namespace prefixes, joined by "/"), its attributes and the text up to its
+// first child or its end, without the spaces around it.
 struct Element {
     std::string path;
     std::map<std::string, std::string> attributes;
+    std::string text;
 };
 
 std::string LocalName(const std::string& name) {
@@ -72,10 +74,16 @@ std::vector<Element> Elements(const std::string& xml) {
             element.attributes[LocalName(name)] = tag.substr(pos + 2, close - pos - 2);
             pos = close + 1;
         }
-        elements.push_back(element);
         if (empty) {
             open.pop_back();
+        } else {
+            const size_t next = xml.find('<', end);
+            std::string text = xml.substr(end + 1, next == std::string::npos ? 0 : next - end - 1);
+            const size_t first = text.find_first_not_of(" \t\r\n");
+            const size_t last = text.find_last_not_of(" \t\r\n");
+            element.text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
         }
+        elements.push_back(element);
     }
     return elements;
 }
@@ -157,6 +165,16 @@ TEST(ApplicationManifest, UpdaterCarriesEveryElement) {
     for (const auto& r : required) {
         EXPECT_TRUE(HasElement(elements, r.path, r.attributes)) << r.what << "\n" << manifest;
     }
+    // DPI awareness (system-wide): the layouts scale, so Windows must not
+    // stretch them a second time.
+    int dpiAware = 0;
+    for (const auto& e : elements) {
+        if (e.path == "assembly/application/windowsSettings/dpiAware") {
+            ++dpiAware;
+            EXPECT_EQ(e.text, "true") << manifest;
+        }
+    }
+    EXPECT_EQ(dpiAware, 1) << "declares DPI awareness once\n" << manifest;
     // One execution level only: a second one would leave the choice to Windows.
     int levels = 0;
     for (const auto& e : elements) {
@@ -201,7 +219,9 @@ TEST(ApplicationManifest, ReaderFindsMissingAndNestedElements) {
     const std::string xml = R"(<?xml version="1.0"?><!-- <x/> --><asm:assembly xmlns:asm="u">
         <trustInfo><security><requestedPrivileges>
         <requestedExecutionLevel level='requireAdministrator' uiAccess="false" />
-        </requestedPrivileges></security></trustInfo><dependency/></asm:assembly>)";
+        </requestedPrivileges></security></trustInfo><dependency/>
+        <w:dpiAware xmlns:w="v">  true
+        </w:dpiAware><empty></empty></asm:assembly>)";
     const auto elements = Elements(xml);
     const std::string level =
         "assembly/trustInfo/security/requestedPrivileges/requestedExecutionLevel";
@@ -210,6 +230,15 @@ TEST(ApplicationManifest, ReaderFindsMissingAndNestedElements) {
     EXPECT_FALSE(HasElement(elements, "assembly/trustInfo/requestedExecutionLevel", {}));
     EXPECT_TRUE(HasElement(elements, "assembly/dependency", {}));
     EXPECT_FALSE(HasElement(elements, "x", {}));
+    for (const auto& e : elements) {
+        if (e.path == "assembly/dpiAware") {
+            EXPECT_EQ(e.text, "true");
+        }
+        if (e.path == "assembly" || e.path == "assembly/empty") {
+            EXPECT_EQ(e.text, "") << e.path;
+        }
+    }
+    EXPECT_TRUE(HasElement(elements, "assembly/dpiAware", {}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "WinTestSupport.h"
+#include "app/Controls.h"
 #include "app/LinkLabel.h"
 #include "app/Window.h"
 
@@ -104,7 +105,7 @@ TEST_F(LinkLabelTest, LinksTurnRedUnderTheMouseAndBack) {
 
 TEST_F(LinkLabelTest, AutoSizeTakesTheMeasuredSize) {
     // The plain label measured by hand: one line of the parent's font.
-    const HFONT font = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    const HFONT font = GuiFont();
     const HDC dc = ::GetDC(plain.Handle());
     const HGDIOBJ old = ::SelectObject(dc, font);
     SIZE extent{};
