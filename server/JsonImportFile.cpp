@@ -142,18 +142,30 @@ private:
     std::optional<std::string> repeatedKey_;
 };
 
+[[noreturn]] void RefuseMalformed(const std::string& text, size_t offset, const std::string& what) {
+    const TextLines lines(text);
+    const size_t reasonAt = what.find(": ");
+    // The library's own prefix ("[json.exception.out_of_range.406] ") goes.
+    const size_t codeEnd = what.find("] ");
+    const std::string reason = reasonAt != std::string::npos  ? what.substr(reasonAt + 2)
+                               : codeEnd != std::string::npos ? what.substr(codeEnd + 2)
+                                                              : what;
+    throw ImportFileError("line " + std::to_string(lines.Line(offset)) + ", column " +
+                          std::to_string(lines.Column(offset)) + ": malformed JSON: " + reason);
+}
+
 json ParseJson(const std::string& text) {
+    size_t consumed = 0;
     try {
-        return json::parse(text);
+        return json::parse(CountingIterator(text.data(), text.data(), &consumed),
+                           CountingIterator(text.data(), text.data() + text.size(), &consumed));
     } catch (const json::parse_error& e) {
         // e.byte counts the characters read, the offending one included.
-        const size_t offset = e.byte == 0 ? 0 : e.byte - 1;
-        const TextLines lines(text);
-        const std::string what = e.what();
-        const size_t reasonAt = what.find(": ");
-        throw ImportFileError("line " + std::to_string(lines.Line(offset)) + ", column " +
-                              std::to_string(lines.Column(offset)) + ": malformed JSON: " +
-                              (reasonAt == std::string::npos ? what : what.substr(reasonAt + 2)));
+        RefuseMalformed(text, e.byte == 0 ? 0 : e.byte - 1, e.what());
+    } catch (const json::exception& e) {
+        // A number too large for a double, and whatever else the reader
+        // refuses without a position: where the reading stopped.
+        RefuseMalformed(text, consumed == 0 ? 0 : consumed - 1, e.what());
     }
 }
 

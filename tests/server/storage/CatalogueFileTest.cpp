@@ -74,6 +74,10 @@ TEST(CatalogueFileTest, RefusesMalformedJsonAtItsLineAndColumn) {
         {"{\"programs\": []}\n\n  x",
          "line 3, column 3: malformed JSON: syntax error while parsing value - invalid literal; "
          "last read: '\"programs\": []}<U+000A><U+000A>  x'; expected end of input"},
+        // A number too large for a double is refused, not thrown past the reader; the
+        // column is that of the "}" read to find the number's end.
+        {"{\"programs\": [\n  {\"name\": \"A\", \"exe\": \"a.exe\", \"x\": 1e999}\n]}",
+         "line 2, column 43: malformed JSON: number overflow parsing '1e999'"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf(c.text), c.error) << c.text;

@@ -198,6 +198,8 @@ TEST(SiteListFileTest, AFaultyFileIsRefusedWholeWithItsLineAndReason) {
          "line 2: entries[0].id: longer than 64 bytes"},
         {"{\"programs\": []}", "line 1: unknown field \"programs\""},
         {"{\"entries\": [\n{\"id\": \"a\"", "line 2, column"},
+        {"{\"entries\": [\n{\"id\": \"a\", \"n\": -1e400}]}",
+         "line 2, column 24: malformed JSON: number overflow parsing '-1e400'"},
     };
     for (const auto& c : cases) {
         try {
