@@ -1,5 +1,6 @@
 #include "server/AccountModes.h"
 
+#include "server/ClientAddress.h"
 #include "server/ProgramLines.h"
 #include "server/ReplyText.h"
 
@@ -12,6 +13,11 @@ constexpr const char* kRenamed = "username changed";
 constexpr const char* kPasswordChanged = "password changed";
 constexpr const char* kLoginFailed = "login failed";
 constexpr const char* kRegistrationFailed = "registration failed";
+
+// Failed logins of one name from one client address, and of every name from
+// one address, before further logins from there are refused unchecked.
+constexpr LoginThrottle::Limits kNameLimits{5, std::chrono::minutes(10)};
+constexpr LoginThrottle::Limits kAddressLimits{30, std::chrono::minutes(10)};
 
 // The client reads "failed" anywhere in the value, letter case significant.
 std::string FailedWith(std::string_view section, std::string_view failure,
@@ -82,13 +88,22 @@ AccountRequest ReadAccountRequest(const FormFields& fields) {
 } // namespace
 
 AccountModes::AccountModes(Storage& storage, PasswordCost cost, LoginThrottle::Clock clock)
-    : storage_(storage), passwords_(cost), throttle_({}, std::move(clock)) {}
+    : storage_(storage), passwords_(cost), nameThrottle_(kNameLimits, clock),
+      addressThrottle_(kAddressLimits, std::move(clock)) {}
 
-void AccountModes::AddTo(std::map<std::string, ModeHandler>& modes) {
-    modes["set_username"] = [this](const FormFields& f) { return SetUsername(f); };
-    modes["login"] = [this](const FormFields& f) { return Login(f); };
-    modes["register"] = [this](const FormFields& f) { return Register(f); };
-    modes["set_password"] = [this](const FormFields& f) { return SetPassword(f); };
+void AccountModes::AddTo(std::map<std::string, ClientModeHandler>& modes) {
+    modes["set_username"] = [this](const FormFields& f, const std::string&) {
+        return SetUsername(f);
+    };
+    modes["login"] = [this](const FormFields& f, const std::string& client) {
+        return Login(f, client);
+    };
+    modes["register"] = [this](const FormFields& f, const std::string& client) {
+        return Register(f, client);
+    };
+    modes["set_password"] = [this](const FormFields& f, const std::string&) {
+        return SetPassword(f);
+    };
 }
 
 std::string AccountModes::SetUsername(const FormFields& fields) {
@@ -121,21 +136,26 @@ std::string AccountModes::SetUsername(const FormFields& fields) {
 }
 
 std::optional<std::string> AccountModes::LogIn(const std::string& installation,
-                                               const std::string& name,
-                                               const std::string& password) {
-    const std::string key = KeyOf(name);
-    if (NameFault(name) || !PasswordFits(password) || throttle_.Blocked(key)) {
+                                               const std::string& name, const std::string& password,
+                                               const std::string& client) {
+    const std::string address = AddressKey(client);
+    const std::string key = KeyOf(name) + '\n' + address;
+    if (NameFault(name) || !PasswordFits(password) || nameThrottle_.Blocked(key) ||
+        addressThrottle_.Blocked(address)) {
         return std::nullopt;
     }
+    const auto failed = [&] {
+        nameThrottle_.Failed(key);
+        addressThrottle_.Failed(address);
+        return std::nullopt;
+    };
     const std::optional<Credentials> account = storage_.FindCredentials(name, installation);
     if (!account || account->passwordHash.empty()) {
         passwords_.VerifyNothing(password);
-        throttle_.Failed(key);
-        return std::nullopt;
+        return failed();
     }
     if (!passwords_.Verifies(account->passwordHash, password)) {
-        throttle_.Failed(key);
-        return std::nullopt;
+        return failed();
     }
     if (!Carriable(account->name)) {
         return std::nullopt;
@@ -143,25 +163,27 @@ std::optional<std::string> AccountModes::LogIn(const std::string& installation,
     std::optional<std::string> linked =
         storage_.LinkInstallation(installation, name, account->passwordHash);
     if (linked) {
-        throttle_.Succeeded(key);
+        nameThrottle_.Succeeded(key);
     }
     return linked;
 }
 
-std::string AccountModes::Login(const FormFields& fields) {
+std::string AccountModes::Login(const FormFields& fields, const std::string& client) {
     const AccountRequest asked = ReadAccountRequest(fields);
     if (!asked.error.empty()) {
         return asked.error;
     }
     try {
-        const auto name = LogIn(asked.installation, asked.name, asked.password);
+        const auto name = LogIn(asked.installation, asked.name, asked.password, client);
         return name ? NamedReply("login", "login ok", *name) : ValueReply("login", kLoginFailed);
+    } catch (const HashingBusy&) {
+        return ErrorReply(kBusy);
     } catch (const StorageError&) {
         return ErrorReply("the login could not be recorded; please try again later");
     }
 }
 
-std::string AccountModes::Register(const FormFields& fields) {
+std::string AccountModes::Register(const FormFields& fields, const std::string& client) {
     const AccountRequest asked = ReadAccountRequest(fields);
     if (!asked.error.empty()) {
         return asked.error;
@@ -189,9 +211,11 @@ std::string AccountModes::Register(const FormFields& fields) {
         if (account->passwordHash.empty()) {
             return ValueReply("register", kRegistrationFailed);
         }
-        const auto loggedIn = LogIn(asked.installation, account->name, asked.password);
+        const auto loggedIn = LogIn(asked.installation, account->name, asked.password, client);
         return loggedIn ? NamedReply("register", "login ok", *loggedIn)
                         : ValueReply("register", kRegistrationFailed);
+    } catch (const HashingBusy&) {
+        return ErrorReply(kBusy);
     } catch (const StorageError&) {
         return ErrorReply("the account could not be recorded; please try again later");
     }
@@ -215,6 +239,8 @@ std::string AccountModes::SetPassword(const FormFields& fields) {
         return storage_.SetPassword(asked.installation, asked.name, passwords_.Hash(asked.password))
                    ? ValueReply("result", kPasswordChanged)
                    : FailedWith("result", "set_password failed", notLinked);
+    } catch (const HashingBusy&) {
+        return ErrorReply(kBusy);
     } catch (const StorageError&) {
         return ErrorReply("the password could not be recorded; please try again later");
     }

@@ -22,7 +22,7 @@ public:
     AccountModes(Storage& storage, PasswordCost cost, LoginThrottle::Clock clock);
 
     // Registers every mode under its name.
-    void AddTo(std::map<std::string, ModeHandler>& modes);
+    void AddTo(std::map<std::string, ClientModeHandler>& modes);
 
     // "set_username": the linked account takes "new_username", trimmed,
     // when "prev_username" is empty or its name; an installation without
@@ -34,14 +34,15 @@ public:
     // "login": "username" (trimmed) and "password" (as sent). The "[login]"
     // value is "login ok|NAME" (the stored spelling) or "login failed",
     // the same for every reason, so that no reply tells whether a name
-    // exists.
-    std::string Login(const FormFields& fields);
+    // exists. Failures count per name and client address, so that nobody
+    // else can block an account's owner, and per address over every name.
+    std::string Login(const FormFields& fields, const std::string& client);
     // "register": a new account, or a password for the installation's own
     // account that has none ("registration ok|NAME"); an existing account
     // with its password is a login ("login ok|NAME"). Otherwise
     // "registration failed", with a reason when the request is at fault.
     // Section "[register]".
-    std::string Register(const FormFields& fields);
+    std::string Register(const FormFields& fields, const std::string& client);
     // "set_password": the account named "username", which must be linked to
     // the installation, takes "password". The "[result]" value is
     // "password changed" or "set_password failed: " and the reason.
@@ -51,11 +52,12 @@ private:
     // The stored name of the account when password is its password: the
     // installation is then linked to it. Counts and heeds failures.
     std::optional<std::string> LogIn(const std::string& installation, const std::string& name,
-                                     const std::string& password);
+                                     const std::string& password, const std::string& client);
 
     Storage& storage_;
     Passwords passwords_;
-    LoginThrottle throttle_;
+    LoginThrottle nameThrottle_;    // per account name and client address
+    LoginThrottle addressThrottle_; // per client address, over every name
 };
 
 } // namespace torvik::server

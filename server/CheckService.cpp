@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "server/ReplyText.h"
+
 namespace torvik::server {
 namespace {
 
@@ -194,8 +196,22 @@ void CheckService::AppendNewer(ReplyText& community, const ProgramLine& p, Progr
     }
 }
 
+Growth CheckService::GrowthOf(bool newInstallation, const Changes& changes) {
+    Growth growth;
+    growth.installations = newInstallation && !changes.reports.empty() ? 1 : 0;
+    for (const std::optional<ProgramId>& id : changes.reportIds) {
+        growth.programs += id ? 0 : 1;
+    }
+    growth.details = changes.details.size();
+    return growth;
+}
+
+Growth CheckService::Stored() const {
+    return {view_.Installations(), ids_.Size(), details_.size()};
+}
+
 std::string CheckService::Check(const std::string& installation,
-                                const std::vector<ProgramLine>& programs) {
+                                const std::vector<ProgramLine>& programs, const Admission& admit) {
     // Checks of one installation go one after another: each works out its
     // changes from the view after the one before. Two at once would put
     // their changes into the view in either order, whatever the order they
@@ -266,6 +282,11 @@ std::string CheckService::Check(const std::string& installation,
             }
         }
         points = (mine == nullptr ? 0 : mine->submissions.size()) + changes.submissions.size();
+        if (admit) {
+            if (auto refused = admit(GrowthOf(mine == nullptr, changes), Stored())) {
+                return ErrorReply(*refused);
+            }
+        }
     }
     if (!changes.Empty()) {
         const Storage::WriteStamp written =

@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -10,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "server/GrowthQuota.h"
 #include "server/PackedVersion.h"
 #include "server/ProgramIds.h"
 #include "server/ProgramLines.h"
@@ -39,7 +41,14 @@ public:
     // "results", "community_results", "total_points"). What is new or
     // changed is recorded first; throws StorageError when it cannot be
     // (nothing is recorded then, and no reply given).
-    std::string Check(const std::string& installation, const std::vector<ProgramLine>& programs);
+    //
+    // admit, when given, is asked before anything is written whether the
+    // check may add what it would to what the storage holds: the reason
+    // it gives is the reply's error line, and nothing is recorded.
+    using Admission =
+        std::function<std::optional<std::string>(const Growth& growth, const Growth& stored)>;
+    std::string Check(const std::string& installation, const std::vector<ProgramLine>& programs,
+                      const Admission& admit = nullptr);
 
     // An uploaded icon (valid PNG bytes) for a program of the catalogue,
     // kept unless the program has an icon already; from then on checks
@@ -108,6 +117,10 @@ private:
     };
 
     void ReloadIfChanged();
+    // What changes would add to the storage, and what it holds; the
+    // caller holds the shared lock.
+    static Growth GrowthOf(bool newInstallation, const Changes& changes);
+    Growth Stored() const;
     // Program's work; the caller holds the shared lock.
     ProgramView ProgramLocked(const std::string& programName, const std::string& exeFilename,
                               const std::string& except) const;

@@ -12,6 +12,9 @@ namespace torvik::server {
 using FormFields = std::map<std::string, std::string>;
 // The reply text of one mode of "versionchecker.aspx".
 using ModeHandler = std::function<std::string(const FormFields&)>;
+// The same for a mode whose limits count per client: it is also given the
+// client's address (as ClientAddress finds it).
+using ClientModeHandler = std::function<std::string(const FormFields&, const std::string& client)>;
 
 // A field's value; null when the request lacks it.
 const std::string* Field(const FormFields& fields, const std::string& name);

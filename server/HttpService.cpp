@@ -4,16 +4,16 @@
 
 #include <httplib.h>
 
-#include <sys/socket.h>
-
 #include <thread>
 
+#include "server/ClientAddress.h"
 #include "server/Inflate.h"
 #include "server/Pages.h"
 #include "server/PngCheck.h"
 #include "server/ProgramPageId.h"
 #include "server/Receivers.h"
 #include "server/ReplyText.h"
+#include "server/RequestBody.h"
 #include "server/UpgradeOffer.h"
 
 namespace torvik::server {
@@ -21,18 +21,39 @@ namespace {
 
 constexpr const char* kTextType = "text/plain; charset=utf-8";
 
-FormFields FieldsOf(const httplib::Request& request) {
-    FormFields fields;
-    for (const auto& [name, part] : request.files) {
-        fields.emplace(name, part.content);
-    }
-    for (const auto& [name, value] : request.params) {
-        fields.emplace(name, value);
-    }
-    return fields;
+constexpr const char* kTooLarge = "the request is too large";
+
+// Sent with every reply: the pages hold only their own markup and inline
+// styles, so nothing else may run or load in them, and no reply is read as
+// another type than it says.
+const httplib::Headers kSafetyHeaders = {
+    {"Content-Security-Policy",
+     "default-src 'none'; style-src 'unsafe-inline'; img-src 'self' data:; "
+     "base-uri 'none'; form-action 'none'; frame-ancestors 'self'"},
+    {"X-Content-Type-Options", "nosniff"},
+};
+
+void RefuseTooLarge(httplib::Response& response) {
+    response.status = 413;
+    response.set_header("Connection", "close");
+    response.set_content(ErrorReply(kTooLarge), kTextType);
+}
+
+bool HasBody(const httplib::Request& request) {
+    const std::string length = request.get_header_value("Content-Length");
+    return !length.empty() && length.find_first_not_of('0') != std::string::npos;
 }
 
 } // namespace
+
+std::string HttpService::ClientOf(const httplib::Request& request) const {
+    // The proxy's own header is the last one: a client may have sent others.
+    const size_t headers = request.get_header_value_count("X-Forwarded-For");
+    return ClientAddress(request.remote_addr,
+                         headers == 0 ? ""
+                                      : request.get_header_value("X-Forwarded-For", headers - 1),
+                         options_.trustedProxies);
+}
 
 std::string SitePathPattern(const std::string& path) {
     std::string pattern = "(?:/[tT][oO][rR][vV][iI][kK][sS][oO][fF][tT][wW][aA][rR][eE])?/";
@@ -53,15 +74,31 @@ HttpService::HttpService(CheckService& checks, CommunityService& community, Stor
                          ServiceOptions options)
     : checks_(checks), storage_(storage), community_(community), options_(std::move(options)),
       communityModes_(community), accountModes_(storage, options_.passwordCost, options_.clock),
-      lists_(storage, checks), listModes_(lists_, community) {
-    modes_["check_for_updates"] = [this](const FormFields& f) { return CheckForUpdates(f); };
-    modes_["upload_icon"] = [this](const FormFields& f) { return UploadIcon(f); };
-    communityModes_.AddTo(modes_);
+      lists_(storage, checks), listModes_(lists_, community),
+      growth_(options_.growth, options_.clock) {
+    modes_["check_for_updates"] = [this](const FormFields& f, const std::string& client) {
+        return CheckForUpdates(f, client);
+    };
+    std::map<std::string, ModeHandler> anyClient;
+    anyClient["upload_icon"] = [this](const FormFields& f) { return UploadIcon(f); };
+    communityModes_.AddTo(anyClient);
+    listModes_.AddTo(anyClient);
+    for (auto& [mode, handler] : anyClient) {
+        modes_[mode] = [handler = std::move(handler)](const FormFields& f, const std::string&) {
+            return handler(f);
+        };
+    }
     accountModes_.AddTo(modes_);
-    listModes_.AddTo(modes_);
 }
 
-std::string HttpService::VersionChecker(const FormFields& fields) {
+AdmissionLimits HttpService::Admission() const {
+    AdmissionLimits limits = options_.admission;
+    limits.exempt.insert(limits.exempt.end(), options_.trustedProxies.begin(),
+                         options_.trustedProxies.end());
+    return limits;
+}
+
+std::string HttpService::VersionChecker(const FormFields& fields, const std::string& client) {
     if (const auto fault = FieldFault(fields, {{"build"}, {"header"}, {"mode"}})) {
         return ErrorReply(*fault);
     }
@@ -72,10 +109,10 @@ std::string HttpService::VersionChecker(const FormFields& fields) {
         return ErrorReply("unknown mode " +
                           (HoldsErrorMarker(mode) ? std::string("(not shown)") : ReplyField(mode)));
     }
-    return handler->second(fields);
+    return handler->second(fields, client);
 }
 
-std::string HttpService::CheckForUpdates(const FormFields& fields) {
+std::string HttpService::CheckForUpdates(const FormFields& fields, const std::string& client) {
     const std::optional<std::string> installation = InstallationField(fields);
     if (!installation) {
         return ErrorReply(kNoUserId);
@@ -101,7 +138,10 @@ std::string HttpService::CheckForUpdates(const FormFields& fields) {
         return ErrorReply(e.what());
     }
     try {
-        return checks_.Check(*installation, programs);
+        return checks_.Check(*installation, programs,
+                             [&](const Growth& growth, const Growth& stored) {
+                                 return growth_.Take(client, growth, stored);
+                             });
     } catch (const StorageError& e) {
         // The reply says no more; the operator needs the cause.
         std::fprintf(stderr, "torvik-service: a check was not recorded: %s\n", e.what());
@@ -150,19 +190,44 @@ void HttpService::Configure(httplib::Server& server) {
     server.set_keep_alive_timeout(options_.keepAliveSeconds);
     server.set_read_timeout(options_.readWriteSeconds);
     server.set_write_timeout(options_.readWriteSeconds);
+    // The library refuses a Content-Length past this; every body is read
+    // through ReadFormFields or ReadBody, which stop at it as well; a body
+    // on a request that takes none is refused before it is read.
     server.set_payload_max_length(options_.maxBodyBytes);
-    // The library's default also sets SO_REUSEPORT, with which a second
-    // service started on a busy port binds as well and takes a share of the
-    // first one's connections. Only SO_REUSEADDR: a restart may still bind
-    // while old connections linger, a second instance is refused.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
+    server.set_pre_routing_handler(
+        [](const httplib::Request& request, httplib::Response& response) {
+            if (request.has_header("Transfer-Encoding")) {
+                // A chunked multipart body would be read to its end, however
+                // long: the library's form parser drops what precedes a part
+                // without counting it.
+                response.status = 411;
+                response.set_header("Connection", "close");
+                response.set_content(ErrorReply("the service takes request bodies of a stated "
+                                                "Content-Length only"),
+                                     kTextType);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (request.method != "POST" && HasBody(request)) {
+                response.status = 400;
+                response.set_header("Connection", "close");
+                response.set_content(
+                    ErrorReply("a " + ReplyField(request.method) + " request takes no body"),
+                    kTextType);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+    server.set_default_headers(kSafetyHeaders);
 
     server.Post(SitePathPattern("versionchecker.aspx"),
-                [this](const httplib::Request& request, httplib::Response& response) {
-                    std::string reply = VersionChecker(FieldsOf(request));
+                [this](const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& read) {
+                    const auto fields = ReadFormFields(request, read, options_.maxBodyBytes);
+                    if (!fields) {
+                        RefuseTooLarge(response);
+                        return;
+                    }
+                    std::string reply = VersionChecker(*fields, ClientOf(request));
                     std::this_thread::sleep_for(options_.replyDelay);
                     response.set_content(std::move(reply), kTextType);
                 });
@@ -179,31 +244,30 @@ void HttpService::Configure(httplib::Server& server) {
                                          : CataloguePage(checks_.Catalogue(), build),
                              kHtmlType);
     });
-    // Read through a content reader: the HTTP library refuses a URL-encoded
-    // body past 8 KiB when it parses the form itself, and a report is larger.
     server.Post(SitePathPattern("AppException.aspx"),
                 [this](const httplib::Request&, httplib::Response& response,
                        const httplib::ContentReader& read) {
-                    std::string body;
-                    const bool whole = read([&](const char* data, size_t length) {
-                        body.append(data, length);
-                        return body.size() <= options_.maxBodyBytes;
-                    });
-                    if (!whole) {
-                        response.status = 413;
-                        response.set_content(ErrorReply("the request is too large"), kTextType);
+                    const auto body = ReadBody(read, options_.maxBodyBytes);
+                    if (!body) {
+                        RefuseTooLarge(response);
                         return;
                     }
                     const ReceiverReply reply =
-                        ReceiveCrashReport(storage_, body, std::chrono::system_clock::now());
+                        ReceiveCrashReport(storage_, *body, std::chrono::system_clock::now());
                     response.status = reply.status;
                     response.set_content(reply.text, kTextType);
                 });
     server.Post(SitePathPattern("upgrades/feedback.aspx"),
-                [this](const httplib::Request& request, httplib::Response& response) {
-                    response.set_content(ReceiveFeedback(storage_, FieldsOf(request),
-                                                         std::chrono::system_clock::now()),
-                                         kTextType);
+                [this](const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& read) {
+                    const auto fields = ReadFormFields(request, read, options_.maxBodyBytes);
+                    if (!fields) {
+                        RefuseTooLarge(response);
+                        return;
+                    }
+                    response.set_content(
+                        ReceiveFeedback(storage_, *fields, std::chrono::system_clock::now()),
+                        kTextType);
                 });
     server.Get(SitePathPattern("CheckUpdates.aspx"),
                [this](const httplib::Request& request, httplib::Response& response) {
@@ -246,6 +310,16 @@ void HttpService::Configure(httplib::Server& server) {
                    response.set_content(ForumPage(), kHtmlType);
                });
 
+    // Any other POST: its body is not wanted, and not read past the cap.
+    server.Post(".*", [this](const httplib::Request&, httplib::Response& response,
+                             const httplib::ContentReader& read) {
+        if (!ReadBody(read, options_.maxBodyBytes)) {
+            RefuseTooLarge(response);
+            return;
+        }
+        response.status = 404;
+    });
+
     server.set_exception_handler([](const httplib::Request&, httplib::Response& response,
                                     std::exception_ptr) {
         response.status = 500;
@@ -255,7 +329,7 @@ void HttpService::Configure(httplib::Server& server) {
         if (response.body.empty()) {
             response.set_content(
                 ErrorReply(response.status == 413
-                               ? "the request is too large"
+                               ? kTooLarge
                                : "no such page (" + std::to_string(response.status) + ")"),
                 kTextType);
         }

@@ -4,18 +4,22 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "server/AccountModes.h"
+#include "server/AdmittingServer.h"
 #include "server/CheckService.h"
 #include "server/CommunityModes.h"
 #include "server/CommunityService.h"
 #include "server/FormFields.h"
+#include "server/GrowthQuota.h"
 #include "server/ListModes.h"
 #include "server/ProgramLines.h"
 
 namespace httplib {
 class Server;
-}
+struct Request;
+} // namespace httplib
 
 namespace torvik::server {
 
@@ -27,6 +31,15 @@ struct ServiceOptions {
     size_t maxIconBytes = 128u * 1024; // an uploaded icon's PNG bytes
     uint32_t maxIconSide = 256;        // and its width and height in pixels
     size_t threads = 64; // one per open keep-alive connection, so room for many clients
+    // Per client address: the workers its connections may hold and how soon
+    // their headers must arrive (AdmittingServer), and what its checks may
+    // add to the storage (GrowthQuota).
+    AdmissionLimits admission;
+    GrowthLimits growth;
+    // Proxies in front of the service: their X-Forwarded-For names the
+    // client (ClientAddress), and their connections are not counted
+    // against their own address.
+    std::vector<std::string> trustedProxies;
     size_t keepAliveRequests = 1000;
     int keepAliveSeconds = 5;
     int readWriteSeconds = 10;
@@ -43,7 +56,8 @@ struct ServiceOptions {
     std::chrono::milliseconds buildDelay{0};
     // The work of the account passwords' hashes; tests lower it.
     PasswordCost passwordCost = PasswordCost::Interactive();
-    // The clock of the failed logins' count; tests move it on by hand.
+    // The clock of the limits counted over time (failed logins, growth per
+    // address); tests move it on by hand.
     LoginThrottle::Clock clock = [] { return std::chrono::steady_clock::now(); };
 };
 
@@ -61,12 +75,18 @@ public:
     // Registers everything on server.
     void Configure(httplib::Server& server);
 
-    // The reply text of one "versionchecker.aspx" request (every failure is
-    // an "error: ..." line).
-    std::string VersionChecker(const FormFields& fields);
+    // The reply text of one "versionchecker.aspx" request from the client
+    // address (every failure is an "error: ..." line).
+    std::string VersionChecker(const FormFields& fields, const std::string& client = "");
+
+    // The admission limits of the server that serves this service, with
+    // the trusted proxies exempt.
+    AdmissionLimits Admission() const;
 
 private:
-    std::string CheckForUpdates(const FormFields& fields);
+    std::string CheckForUpdates(const FormFields& fields, const std::string& client);
+    // The request's client address (ClientAddress).
+    std::string ClientOf(const httplib::Request& request) const;
     std::string UploadIcon(const FormFields& fields);
 
     CheckService& checks_;
@@ -77,7 +97,8 @@ private:
     AccountModes accountModes_;
     CommunityLists lists_;
     ListModes listModes_;
-    std::map<std::string, ModeHandler> modes_;
+    GrowthQuota growth_;
+    std::map<std::string, ClientModeHandler> modes_;
 };
 
 // A std::regex that matches path letter-case-blind, at the site root or

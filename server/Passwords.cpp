@@ -2,23 +2,24 @@
 
 #include <sodium.h>
 
-#include <stdexcept>
-
 namespace torvik::server {
 namespace {
 
-// Holds one of the semaphore's places while it lives.
+// Holds one of the semaphore's places while it lives; throws HashingBusy
+// when none is free.
 class HashingTurn {
 public:
-    explicit HashingTurn(std::counting_semaphore<4>& places) : places_(places) {
-        places_.acquire();
+    explicit HashingTurn(std::counting_semaphore<kHashingPlaces>& places) : places_(places) {
+        if (!places_.try_acquire()) {
+            throw HashingBusy();
+        }
     }
     ~HashingTurn() { places_.release(); }
     HashingTurn(const HashingTurn&) = delete;
     HashingTurn& operator=(const HashingTurn&) = delete;
 
 private:
-    std::counting_semaphore<4>& places_;
+    std::counting_semaphore<kHashingPlaces>& places_;
 };
 
 } // namespace

@@ -2,10 +2,14 @@
 #include <cstddef>
 #include <mutex>
 #include <semaphore>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace torvik::server {
+
+// How many hashes run at once.
+inline constexpr std::ptrdiff_t kHashingPlaces = 4;
 
 // The longest password accepted, in bytes: enough for any passphrase, and a
 // bound on the work one request can ask of the hash.
@@ -22,8 +26,16 @@ struct PasswordCost {
     static PasswordCost Minimum();
 };
 
+// Thrown when every place for a hash is taken: the request is answered
+// "busy" at once rather than holding an HTTP worker in a queue.
+class HashingBusy : public std::runtime_error {
+public:
+    HashingBusy() : std::runtime_error("every password hashing place is busy") {}
+};
+
 // Slow salted password hashes (crypto_pwhash_str). Safe to use from
-// several threads.
+// several threads; a hash or verification asked for while `kHashingPlaces`
+// are under way throws HashingBusy.
 class Passwords {
 public:
     // Throws std::runtime_error when libsodium cannot be initialised.
@@ -42,7 +54,7 @@ private:
     PasswordCost cost_;
     // Each hash takes memLimit bytes (64 MiB interactive): the service's
     // threads hashing at once could otherwise take gigabytes.
-    std::counting_semaphore<4> hashing_{4};
+    std::counting_semaphore<kHashingPlaces> hashing_{kHashingPlaces};
     // Made at its first use: a service that never meets an unknown name
     // never pays for it.
     std::once_flag decoyMade_;

@@ -51,5 +51,8 @@ std::string ValueReply(std::string_view section, std::string_view value);
 
 // The reply of a failed request: "error: " + message, one line.
 std::string ErrorReply(std::string_view message);
+// The error of a request refused because the service has no room for it
+// now ("error: busy"): the client may try again later.
+inline constexpr std::string_view kBusy = "busy";
 
 } // namespace torvik::server

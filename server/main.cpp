@@ -1,7 +1,8 @@
 // torvik-service: the version-check service and its catalogue.
 //
 //   torvik-service serve --data DIR [--listen 127.0.0.1:1245] [--reply-delay-ms N]
-//                        [--corrupt-builds] [--build-delay-ms N]
+//                        [--corrupt-builds] [--build-delay-ms N] [--trusted-proxy ADDR]...
+//                        [the limits per client address: see "serve --help"]
 //   torvik-service seed-demo --data DIR [--community]
 //   torvik-service import --data DIR FILE
 //   torvik-service import-hippo --data DIR FILE
@@ -58,8 +59,7 @@ bool ParseListen(const std::string& text, Address& address) {
     }
 }
 
-int Serve(const std::string& database, const std::string& listen, int replyDelayMs,
-          bool corruptBuilds, int buildDelayMs) {
+int Serve(const std::string& database, const std::string& listen, const ServiceOptions& options) {
     Address address;
     if (!ParseListen(listen, address)) {
         std::fprintf(stderr, "--listen wants HOST:PORT, for example 127.0.0.1:1245\n");
@@ -76,21 +76,17 @@ int Serve(const std::string& database, const std::string& listen, int replyDelay
     auto storage = SqlStorage::OpenDatabase(database);
     CheckService checks(*storage);
     CommunityService community(*storage, checks);
-    ServiceOptions options;
-    options.replyDelay = std::chrono::milliseconds(replyDelayMs);
-    options.corruptBuilds = corruptBuilds;
-    options.buildDelay = std::chrono::milliseconds(buildDelayMs);
     HttpService service(checks, community, *storage, options);
-    httplib::Server server;
+    AdmittingServer server(service.Admission());
     service.Configure(server);
-    if (!server.bind_to_port(address.host, address.port)) {
+    if (!server.Bind(address.host, address.port)) {
         std::fprintf(stderr, "cannot listen on %s:%d\n", address.host.c_str(), address.port);
         return 1;
     }
     std::thread stopper([&server, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        server.stop();
+        server.Stop();
     });
     std::printf("torvik-service: http://%s:%d/versionchecker.aspx (data in %s)\n",
                 address.host.c_str(), address.port,
@@ -175,6 +171,43 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 600000))
         ->capture_default_str();
 
+    // What one client address may do (docs/deploying.md, "Limits").
+    ServiceOptions limits;
+    serve->add_option("--trusted-proxy", limits.trustedProxies,
+                      "A proxy in front of the service (repeat for each): its X-Forwarded-For "
+                      "names the client, and its connections are not counted per address");
+    serve
+        ->add_option("--connections-per-address", limits.admission.connectionsPerAddress,
+                     "Connections one client address may have served at once")
+        ->check(CLI::Range(1, 100000))
+        ->capture_default_str();
+    int headerMs = static_cast<int>(limits.admission.headerTime.count());
+    serve
+        ->add_option("--header-ms", headerMs,
+                     "Milliseconds a new connection has to send its first request's headers")
+        ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    Growth& perAddress = limits.growth.perAddress;
+    serve
+        ->add_option("--new-installations-per-address", perAddress.installations,
+                     "New installations one client address may add in an hour")
+        ->capture_default_str();
+    serve
+        ->add_option("--new-programs-per-address", perAddress.programs,
+                     "New program names one client address may add in an hour")
+        ->capture_default_str();
+    serve
+        ->add_option("--new-details-per-address", perAddress.details,
+                     "New program details one client address may add in an hour")
+        ->capture_default_str();
+    Growth& total = limits.growth.total;
+    serve->add_option("--max-installations", total.installations, "Installations kept at most")
+        ->capture_default_str();
+    serve->add_option("--max-programs", total.programs, "Program names kept at most")
+        ->capture_default_str();
+    serve->add_option("--max-details", total.details, "Program details kept at most")
+        ->capture_default_str();
+
     auto* seed = app.add_subcommand("seed-demo", "Add the demo catalogue");
     AddDatabaseOptions(seed, dataDir, db);
     bool community = false;
@@ -217,8 +250,11 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     try {
         if (serve->parsed()) {
-            return Serve(db.empty() ? dataDir : db, listen, replyDelayMs, corruptBuilds,
-                         buildDelayMs);
+            limits.replyDelay = std::chrono::milliseconds(replyDelayMs);
+            limits.corruptBuilds = corruptBuilds;
+            limits.buildDelay = std::chrono::milliseconds(buildDelayMs);
+            limits.admission.headerTime = std::chrono::milliseconds(headerMs);
+            return Serve(db.empty() ? dataDir : db, listen, limits);
         }
         auto storage = SqlStorage::OpenDatabase(db.empty() ? dataDir : db);
         if (seed->parsed()) {

@@ -198,9 +198,9 @@ TEST_F(ServiceOnLoopback, ASecondServiceCannotTakeABusyPort) {
     CheckService checks(*otherStorage);
     CommunityService community(*otherStorage, checks);
     HttpService other(checks, community, *otherStorage, {});
-    httplib::Server server;
+    AdmittingServer server(other.Admission());
     other.Configure(server);
-    EXPECT_FALSE(server.bind_to_port("127.0.0.1", port))
+    EXPECT_FALSE(server.Bind("127.0.0.1", port))
         << "two services on one port would share its connections";
 }
 

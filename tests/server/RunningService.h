@@ -18,9 +18,9 @@ class RunningService {
 public:
     explicit RunningService(Storage& storage, ServiceOptions options = {})
         : checks_(storage), community_(storage, checks_),
-          service_(checks_, community_, storage, options) {
+          service_(checks_, community_, storage, options), server_(service_.Admission()) {
         service_.Configure(server_);
-        port_ = server_.bind_to_any_port("127.0.0.1");
+        port_ = server_.BindToAnyPort("127.0.0.1");
         if (port_ <= 0) {
             throw std::runtime_error("no free port on 127.0.0.1");
         }
@@ -30,7 +30,7 @@ public:
         }
     }
     ~RunningService() {
-        server_.stop();
+        server_.Stop();
         thread_.join();
     }
     RunningService(const RunningService&) = delete;
@@ -42,7 +42,7 @@ private:
     CheckService checks_;
     CommunityService community_;
     HttpService service_;
-    httplib::Server server_;
+    AdmittingServer server_;
     std::thread thread_;
     int port_ = 0;
 };
