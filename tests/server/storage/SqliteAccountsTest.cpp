@@ -4,6 +4,11 @@
 // password hashes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
+
 #include <filesystem>
 #include <tuple>
 
@@ -126,6 +131,35 @@ TEST(PasswordsTest, AHashIsSaltedNeverThePasswordAndVerifiesOnlyIt) {
     }
     EXPECT_FALSE(passwords.Verifies("", "")) << "an account without a password";
     EXPECT_FALSE(passwords.Verifies("not a hash", password));
+}
+
+// Hashes past the last place are refused at once ("error: busy" for the
+// client) instead of queueing the HTTP workers behind them.
+TEST(PasswordsTest, AHashPastTheLastPlaceIsRefusedAtOnce) {
+    // Slow enough that the hashes started together overlap.
+    Passwords passwords({4, 32u * 1024 * 1024});
+    constexpr int kAsked = static_cast<int>(kHashingPlaces) * 2;
+    std::latch start(kAsked);
+    std::atomic<int> refused = 0, hashed = 0;
+    std::vector<std::thread> asking;
+    for (int i = 0; i < kAsked; ++i) {
+        asking.emplace_back([&] {
+            start.arrive_and_wait();
+            try {
+                passwords.Hash("p");
+                ++hashed;
+            } catch (const HashingBusy&) {
+                ++refused;
+            }
+        });
+    }
+    for (auto& thread : asking) {
+        thread.join();
+    }
+    EXPECT_GE(refused.load(), 1);
+    EXPECT_GE(hashed.load(), static_cast<int>(kHashingPlaces));
+    EXPECT_EQ(refused + hashed, kAsked);
+    EXPECT_NO_THROW(passwords.Hash("p")) << "every place is free again";
 }
 
 TEST(SqliteAccountsTest, InstallationsLinkByLoginAndOnlyALinkedOneSetsThePassword) {
