@@ -15,6 +15,26 @@
 
 namespace {
 const std::wstring kCheckUrl = L"http://127.0.0.1:1245/CheckUpdates.aspx?app=torvik_updater";
+
+// Takes every well-formed signature: what is left to pass or fail is the
+// reply's description of the bytes.
+class AnySignature : public torvik::SignatureVerifier {
+public:
+    bool VerifySha256(const std::array<uint8_t, 32>&,
+                      const std::array<uint8_t, 64>&) const override {
+        return true;
+    }
+};
+// Takes none.
+class NoSignature : public torvik::SignatureVerifier {
+public:
+    bool VerifySha256(const std::array<uint8_t, 32>&,
+                      const std::array<uint8_t, 64>&) const override {
+        return false;
+    }
+};
+// r = 1, s = 1.
+const std::wstring kWellFormedSignature = L"3006020101020101";
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort(); // only the first line of "[url]" counts
     }
     // The input itself as the download: passes only with its own size and digest.
-    const auto verdict = torvik::VerifyUpgradeDownload(reply, kCheckUrl, bytes);
+    const auto verdict = torvik::VerifyUpgradeDownload(reply, kCheckUrl, bytes, AnySignature());
+    if (torvik::VerifyUpgradeDownload(reply, kCheckUrl, bytes, NoSignature()) ==
+        torvik::UpgradeRefusal::None) {
+        std::abort(); // nothing passes without the publisher's signature
+    }
     const bool described =
         reply.size == static_cast<int32_t>(size) &&
         torvik::SameTextAscii(reply.sha256, torvik::WidenAscii(torvik::Sha256Hex(bytes)));
@@ -38,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reply.url = L"http://127.0.0.1/builds/a_setup.exe";
     reply.size = static_cast<int32_t>(size);
     reply.sha256 = torvik::WidenAscii(torvik::Sha256Hex(bytes));
-    if (torvik::VerifyUpgradeDownload(reply, kCheckUrl, bytes) != torvik::UpgradeRefusal::None) {
+    reply.signature = kWellFormedSignature;
+    if (size > 0 && torvik::VerifyUpgradeDownload(reply, kCheckUrl, bytes, AnySignature()) !=
+                        torvik::UpgradeRefusal::None) {
         std::abort();
     }
     return 0;

@@ -12,6 +12,7 @@ struct PublishedBuild {
     int64_t size = 0;          // bytes
     std::string sha256;        // of the bytes, 64 lower-case hexadecimal digits
     std::string notes;         // release notes, lines joined with CR LF
+    std::string signature;     // the publisher's ECDSA P-256 signature (DER); empty: none
     std::string publishedAt{}; // "yyyy-mm-dd hh:nn:ss", UTC; stamped by the storage
 };
 

@@ -271,8 +271,12 @@ void HttpService::Configure(httplib::Server& server) {
                 });
     server.Get(SitePathPattern("CheckUpdates.aspx"),
                [this](const httplib::Request& request, httplib::Response& response) {
+                   // A proxy that took the request over TLS says so; the
+                   // download address then keeps https.
+                   const bool secure = request.get_header_value("X-Forwarded-Proto") == "https";
                    response.set_content(UpgradeCheckReply(storage_, request.get_param_value("app"),
-                                                          request.get_header_value("Host")),
+                                                          request.get_header_value("Host"),
+                                                          secure ? "https" : "http"),
                                         kTextType);
                });
     server.Get(SitePathPattern(std::string(kBuildsFolder)) + "([A-Za-z0-9._\\-]{1,50})",

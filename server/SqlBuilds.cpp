@@ -11,8 +11,8 @@ void SqlStorage::PublishBuild(const PublishedBuild& build, const std::string& by
     remove.BindText(1, build.fileName);
     remove.Run();
     SqlStatement insert(connection_, R"sql(
-INSERT INTO builds (file_name, version, size, sha256, notes, published_at, content)
-VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
+INSERT INTO builds (file_name, version, size, sha256, notes, published_at, content, signature)
+VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))sql");
     insert.BindText(1, build.fileName);
     insert.BindText(2, build.version);
     insert.BindInt64(3, build.size);
@@ -20,6 +20,11 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
     insert.BindText(5, build.notes);
     insert.BindText(6, UtcText(clock_()));
     insert.BindBlob(7, bytes);
+    if (build.signature.empty()) {
+        insert.BindNull(8);
+    } else {
+        insert.BindBlob(8, build.signature);
+    }
     insert.Run();
     transaction.Commit();
 }
@@ -27,7 +32,7 @@ VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
 std::optional<PublishedBuild> SqlStorage::LatestBuild() const {
     const std::lock_guard lock(mutex_);
     SqlStatement select(connection_, R"sql(
-SELECT version, file_name, size, sha256, notes, published_at
+SELECT version, file_name, size, sha256, notes, published_at, signature
 FROM builds ORDER BY id DESC LIMIT 1)sql");
     if (!select.Step()) {
         return std::nullopt;
@@ -37,6 +42,7 @@ FROM builds ORDER BY id DESC LIMIT 1)sql");
                           .size = select.ColumnInt64(2),
                           .sha256 = select.ColumnText(3),
                           .notes = select.ColumnText(4),
+                          .signature = select.ColumnBlob(6),
                           .publishedAt = select.ColumnText(5)};
 }
 

@@ -283,6 +283,12 @@ ALTER TABLE installations ADD COLUMN writer INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE installations ADD COLUMN written INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX installations_written ON installations (writer, written);
 )sql",
+    // The publisher's signature of each build (DER, as `openssl dgst -sign`
+    // writes it), made offline; the program runs no build without one its
+    // compiled-in key verifies. Builds published before have none.
+    R"sql(
+ALTER TABLE builds ADD COLUMN signature BLOB;
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));

@@ -4,6 +4,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "protocol/EcdsaP256.h"
 #include "protocol/Sha256.h"
 #include "server/ReplyText.h"
 
@@ -52,10 +53,21 @@ std::string NotesText(std::string_view notes) {
     return text;
 }
 
+std::string HexOf(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto byte = static_cast<uint8_t>(c);
+        hex.push_back(kDigits[byte >> 4]);
+        hex.push_back(kDigits[byte & 0xf]);
+    }
+    return hex;
+}
+
 } // namespace
 
 std::string UpgradeCheckReply(const Builds& builds, std::string_view application,
-                              std::string_view host) {
+                              std::string_view host, std::string_view scheme) {
     if (application != kUpgradeApplication) {
         return ErrorReply("no upgrades for this application");
     }
@@ -72,7 +84,8 @@ std::string UpgradeCheckReply(const Builds& builds, std::string_view application
     reply.Section("size");
     reply.Line(std::to_string(build->size));
     reply.Section("url");
-    reply.Line("http://" + std::string(host) + "/" + std::string(kBuildsFolder) + build->fileName);
+    reply.Line(std::string(scheme == "https" ? "https" : "http") + "://" + std::string(host) + "/" +
+               std::string(kBuildsFolder) + build->fileName);
     reply.Section("release notes");
     size_t start = 0;
     while (start <= build->notes.size() && !build->notes.empty()) {
@@ -82,11 +95,16 @@ std::string UpgradeCheckReply(const Builds& builds, std::string_view application
     }
     reply.Section("sha256");
     reply.Line(build->sha256);
+    if (!build->signature.empty()) {
+        reply.Section("signature");
+        reply.Line(HexOf(build->signature));
+    }
     return std::move(reply).Take();
 }
 
 PublishedBuild NewPublishedBuild(std::string_view version, std::string_view fileName,
-                                 const std::string& bytes, std::string_view notes) {
+                                 const std::string& bytes, std::string_view notes,
+                                 const std::string& signature) {
     static const std::regex safeName(R"([A-Za-z0-9_\-][A-Za-z0-9._\-]{0,49})");
     if (!std::regex_match(fileName.begin(), fileName.end(), safeName)) {
         throw std::invalid_argument(
@@ -100,11 +118,16 @@ PublishedBuild NewPublishedBuild(std::string_view version, std::string_view file
     if (bytes.size() > 0x7fffffffu) {
         throw std::invalid_argument("the build's file is larger than 2 GiB");
     }
+    if (!signature.empty() && !P256SignatureFromDer(signature)) {
+        throw std::invalid_argument(
+            "the signature is no ECDSA P-256 signature in DER form (openssl dgst -sha256 -sign)");
+    }
     return {.version = VersionText(version),
             .fileName = std::string(fileName),
             .size = static_cast<int64_t>(bytes.size()),
             .sha256 = Sha256Hex(bytes),
-            .notes = NotesText(notes)};
+            .notes = NotesText(notes),
+            .signature = signature};
 }
 
 } // namespace torvik::server

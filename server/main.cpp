@@ -8,6 +8,7 @@
 //   torvik-service import-hippo --data DIR FILE
 //   torvik-service user --data DIR NAME [--moderator] [--installation ID]
 //   torvik-service publish --data DIR FILE --version V [--notes FILE]
+//                          [--signature FILE.sig]
 //   torvik-service reports|feedback --data DIR
 // Every command takes --db postgresql://... in place of --data DIR to keep
 // the data in PostgreSQL, where several "serve" processes may share it.
@@ -110,15 +111,17 @@ std::string FileBytes(const std::string& path) {
 }
 
 void Publish(Storage& storage, const std::string& file, const std::string& version,
-             const std::string& notesFile) {
+             const std::string& notesFile, const std::string& signatureFile) {
     const std::string bytes = FileBytes(file);
     const PublishedBuild build =
         NewPublishedBuild(version, std::filesystem::path(file).filename().string(), bytes,
-                          notesFile.empty() ? std::string() : FileBytes(notesFile));
+                          notesFile.empty() ? std::string() : FileBytes(notesFile),
+                          signatureFile.empty() ? std::string() : FileBytes(signatureFile));
     storage.PublishBuild(build, bytes);
-    std::printf("published %s (%s, %lld bytes, sha256 %s) as the offered build\n",
+    std::printf("published %s (%s, %lld bytes, sha256 %s, %s) as the offered build\n",
                 build.fileName.c_str(), build.version.c_str(), static_cast<long long>(build.size),
-                build.sha256.c_str());
+                build.sha256.c_str(),
+                build.signature.empty() ? "UNSIGNED: the program will refuse it" : "signed");
 }
 
 // --data DIR (SQLite, the default) or --db postgresql://..., one of them.
@@ -236,7 +239,7 @@ int main(int argc, char** argv) {
     auto* feedback = app.add_subcommand("feedback", "List the feedback received, oldest first");
     AddDatabaseOptions(feedback, dataDir, db);
 
-    std::string version, notes;
+    std::string version, notes, signature;
     auto* publish = app.add_subcommand(
         "publish", "Offer a build of the program for the self-upgrade (CheckUpdates.aspx)");
     AddDatabaseOptions(publish, dataDir, db);
@@ -246,6 +249,11 @@ int main(int argc, char** argv) {
     publish->add_option("--version", version, "Its version text, 2.1.0 build:346 or 2.1.0.346")
         ->required();
     publish->add_option("--notes", notes, "A text file of release notes")->check(CLI::ExistingFile);
+    publish
+        ->add_option("--signature", signature,
+                     "The publisher's signature of the file (openssl dgst -sha256 -sign "
+                     "KEY -out FILE.sig FILE); the program runs no build without one")
+        ->check(CLI::ExistingFile);
 
     CLI11_PARSE(app, argc, argv);
     try {
@@ -284,7 +292,7 @@ int main(int argc, char** argv) {
         } else if (feedback->parsed()) {
             std::fputs(FeedbackListing(*storage).c_str(), stdout);
         } else if (publish->parsed()) {
-            Publish(*storage, file, version, notes);
+            Publish(*storage, file, version, notes, signature);
         }
         return 0;
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "inventory/ExeDetails.h"
 #include "inventory/FileDates.h"
 #include "inventory/SingleInstance.h"
+#include "platform/win32/Cng.h"
 #include "platform/win32/Win32Locale.h"
 #include "platform/win32/Win32System.h"
 #include "protocol/ServiceHeader.h"
@@ -256,7 +257,10 @@ HWND MainWindow::AddSetting(const wchar_t* name, const wchar_t* windowClass, DWO
 void MainWindow::CreateFlow() {
     MainFlowServices flow;
     flow.title = title_;
-    flow.newUserId = [this] { return NewUserId(services_.clock.Now()); };
+    flow.newUserId = [this] {
+        win32::CngRandomSource random;
+        return NewUserId(services_.clock.Now(), random);
+    };
     flow.buildHeader = [](const std::wstring& userId) {
         return BuildServiceHeader(userId, win32::Win32OsVersion());
     };

@@ -10,8 +10,10 @@
 #include "platform/win32/Win32InternetApi.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32WinHttp.h"
+#include "protocol/EcdsaP256.h"
 #include "support/WinHttpX.h"
 #include "ui/ThreadCheckUpdates.h"
+#include "upgrade_public_key.h"
 
 namespace torvik::app {
 namespace {
@@ -50,9 +52,19 @@ InternetApi& WindowInternetApi() {
     return *api;
 }
 
+// The key the build was configured with; the configuration checked its
+// form, and a key that still does not read verifies nothing.
+P256PublicKey PublisherKey() {
+    return P256PublicKeyFromBytes(
+               std::string_view(reinterpret_cast<const char*>(kUpgradePublicKeyFile),
+                                sizeof kUpgradePublicKeyFile))
+        .value_or(P256PublicKey{});
+}
+
 } // namespace
 
-TTorvikUpgrade::TTorvikUpgrade(Services services) : services_(std::move(services)) {}
+TTorvikUpgrade::TTorvikUpgrade(Services services)
+    : services_(std::move(services)), verifier_(PublisherKey()) {}
 
 TTorvikUpgrade::~TTorvikUpgrade() {
     if (http_) {
@@ -81,7 +93,8 @@ void TTorvikUpgrade::Execute(HWND parent, bool forceShow, const std::wstring& re
         services_.fs,
         [this](const std::wstring& name) { return services_.folders.InTemp(name); },
         services_.shellExecute,
-        services_.exitProgram};
+        services_.exitProgram,
+        verifier_};
     UpgradeSetup setup{UpgradeUrl,           WindowTitle,           forceShow,
                        responseStr,          services_.version,     services_.folders.AppExePath(),
                        services_.markerPath, UserNumberSeparators()};

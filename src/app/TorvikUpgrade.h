@@ -7,6 +7,7 @@
 #include "inventory/AppFolders.h"
 #include "platform/AnsiCodePage.h"
 #include "platform/InternetApi.h"
+#include "platform/win32/Cng.h"
 #include "ui/IEHttpUpgrade.h"
 
 namespace torvik::app {
@@ -58,6 +59,8 @@ public:
 private:
     Services services_;
     ThreadSleeper sleeper_;
+    // The publisher's public key, compiled in (cmake/UpgradeKey.cmake).
+    win32::CngSignatureVerifier verifier_;
     // Declared before the window, which uses it.
     std::unique_ptr<IEHttpUpgrade> http_;
     std::unique_ptr<UpgradeWindow> window_;

@@ -1,9 +1,8 @@
 #include "protocol/ServiceHeader.h"
 
+#include <array>
 #include <cstdio>
 #include <mutex>
-#include <random>
-#include <type_traits>
 
 #include "common/DateText.h"
 #include "common/Text.h"
@@ -30,17 +29,21 @@ std::wstring PlatformName(const OsVersionInfo& info) {
 }
 } // namespace
 
-std::wstring RandomString(size_t n) {
-    // One generator per thread: callers on different threads must not share
-    // an unsynchronised state, and ids made in the same clock tick must
-    // still differ.
-    static_assert(std::is_trivially_destructible_v<std::mt19937>); // see ForThisWorker
-    thread_local std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<int> letter(0, 25);
+std::wstring RandomString(size_t n, RandomSource& source) {
+    // A byte maps to a letter by its remainder modulo 26; the bytes from 234
+    // (9 * 26) up are drawn again, or "A" to "V" would come up more often.
+    constexpr unsigned kLetters = 26;
+    constexpr unsigned kUsable = 256 - 256 % kLetters;
     std::wstring out;
     out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        out += static_cast<wchar_t>(L'A' + letter(generator));
+    std::array<uint8_t, 32> bytes{};
+    while (out.size() < n) {
+        source.Fill(bytes.data(), bytes.size());
+        for (const uint8_t b : bytes) {
+            if (b < kUsable && out.size() < n) {
+                out += static_cast<wchar_t>(L'A' + b % kLetters);
+            }
+        }
     }
     return out;
 }
@@ -49,8 +52,8 @@ bool UserIdNeedsRenewal(const std::wstring& userId) {
     return userId.find(L"user_") == std::wstring::npos;
 }
 
-std::wstring NewUserId(double now) {
-    return L"user_" + RandomString(20) + L"_" + DateTimeToStrX(now);
+std::wstring NewUserId(double now, RandomSource& source) {
+    return L"user_" + RandomString(20, source) + L"_" + DateTimeToStrX(now);
 }
 
 std::wstring WindowsVersionText(const OsVersionInfo& info) {

@@ -2,16 +2,18 @@
 #include <string>
 
 #include "platform/OsVersion.h"
+#include "platform/RandomSource.h"
 
 namespace torvik {
 
-// n characters drawn uniformly from "A" to "Z".
-std::wstring RandomString(size_t n);
+// n characters drawn uniformly from "A" to "Z" with the bytes of source.
+// Throws what source throws.
+std::wstring RandomString(size_t n, RandomSource& source);
 
 // Whether an anonymous user id must be generated: empty or without "user_".
 bool UserIdNeedsRenewal(const std::wstring& userId);
 // "user_" + 20 random letters + "_" + the date as "yyyy-mm-dd hh:nn:ss.zzz".
-std::wstring NewUserId(double now);
+std::wstring NewUserId(double now, RandomSource& source);
 
 // "Windows NT 6.01.7601 Service Pack 1": platform name, major, minor (at
 // least two digits), build (at least three) and service pack, trimmed.

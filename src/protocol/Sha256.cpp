@@ -100,9 +100,13 @@ std::array<uint8_t, 32> Sha256::Finish() {
 std::string Sha256Hex(std::string_view bytes) {
     Sha256 hash;
     hash.Update(bytes);
+    return DigestHex(hash.Finish());
+}
+
+std::string DigestHex(const std::array<uint8_t, 32>& digest) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
-    for (const uint8_t byte : hash.Finish()) {
+    for (const uint8_t byte : digest) {
         hex.push_back(kDigits[byte >> 4]);
         hex.push_back(kDigits[byte & 0xf]);
     }

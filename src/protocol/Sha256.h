@@ -25,5 +25,7 @@ private:
 
 // The digest of bytes as 64 lower-case hexadecimal digits.
 std::string Sha256Hex(std::string_view bytes);
+// A digest as 64 lower-case hexadecimal digits.
+std::string DigestHex(const std::array<uint8_t, 32>& digest);
 
 } // namespace torvik

@@ -217,6 +217,7 @@ IEHttpJob::Inputs TIEHttp::PrepareRequest() {
     in.timeoutSeconds = Timeout;
     in.wakeOnPackets = static_cast<bool>(OnPacketRead);
     in.failedReadPause = FailedReadPause;
+    in.maxBodyBytes = MaxBodyBytes;
     // An "https" address, or port 443, means the secure channel, with every
     // certificate check on: an "https" address on another port must not
     // carry the user id and the inventory in clear.

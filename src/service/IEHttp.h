@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     // The pause before a failed read is tried again.
     std::chrono::milliseconds FailedReadPause{50};
     bool BlockingMode = true; // false: window messages are processed while waiting
+    // Reading stops once the body has passed this many bytes: ResultMs then
+    // holds one byte more than the limit, which tells a longer body from
+    // one of exactly the limit's size. None: read it all.
+    std::optional<uint32_t> MaxBodyBytes;
     const std::wstring& RequestMethod() const { return requestMethod_; }
     void SetRequestMethod(const std::wstring& value);
     bool MultipartPOST() const { return multipartPost_; }

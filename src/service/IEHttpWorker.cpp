@@ -1,5 +1,7 @@
 #include "service/IEHttpWorker.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 #include <utility>
 
@@ -121,9 +123,18 @@ void IEHttpJob::Perform() {
 void IEHttpJob::ReadBody(NetHandle request) {
     std::string buffer(kReadBufferSize, '\0');
     int failedReads = 0;
+    // One byte past the limit is enough to know the body is longer.
+    const uint64_t allowed = in_.maxBodyBytes ? uint64_t{*in_.maxBodyBytes} + 1 : UINT64_MAX;
+    uint64_t received = 0;
     for (;;) {
+        if (received >= allowed) {
+            return;
+        }
+        const auto wanted =
+            static_cast<uint32_t>(std::min<uint64_t>(kReadBufferSize, allowed - received));
         uint32_t count = 0;
-        const uint32_t error = api_.Read(request, buffer.data(), kReadBufferSize, count);
+        const uint32_t error = api_.Read(request, buffer.data(), wanted, count);
+        count = std::min(count, wanted);
         {
             std::lock_guard lock(mutex_);
             if (abandoned_) {
@@ -131,6 +142,7 @@ void IEHttpJob::ReadBody(NetHandle request) {
             }
             if (error == 0 && count > 0) {
                 out_.body.append(buffer.data(), count);
+                received += count;
                 bytesReadTotal_ += count;
                 ++packets_;
                 lastPacketRead_ = Clock::now();

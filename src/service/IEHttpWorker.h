@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
         int timeoutSeconds = 0;
         bool wakeOnPackets = false;
         std::chrono::milliseconds failedReadPause{50};
+        // The body is read up to one byte past this; none: to its end.
+        std::optional<uint32_t> maxBodyBytes;
     };
     // What the caller takes over when the request ends.
     struct Outcome {

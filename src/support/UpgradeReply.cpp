@@ -20,6 +20,7 @@ UpgradeReply ReadUpgradeReply(const std::vector<std::wstring>& lines) {
     }
     reply.releaseNotes = IniSectionValue(L"release notes", lines);
     reply.sha256 = IniSectionValue(L"sha256", lines);
+    reply.signature = IniSectionValue(L"signature", lines);
     return reply;
 }
 

@@ -8,14 +8,16 @@
 namespace torvik {
 
 // What the upgrade service answers: sections "[latest version]", "[size]",
-// "[url]", "[release notes]" and "[sha256]" (the download's digest, which
-// the program needs before it runs anything it downloaded).
+// "[url]", "[release notes]", "[sha256]" (the download's digest) and
+// "[signature]" (the publisher's signature of it), both of which the
+// program needs before it runs anything it downloaded.
 struct UpgradeReply {
     std::wstring latestVersion; // empty when the reply names none
     int32_t size = 0;           // bytes; see UpgradeSizeBytes
     std::wstring url;           // the first line of "[url]"
     std::wstring releaseNotes;
-    std::wstring sha256; // as sent; empty when missing
+    std::wstring sha256;    // as sent; empty when missing
+    std::wstring signature; // hexadecimal DER, as sent; empty when missing
 };
 
 // Whether a text counts as an upgrade reply: it holds "latest version"

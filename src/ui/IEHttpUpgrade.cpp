@@ -20,12 +20,16 @@ std::vector<std::wstring> IEHttpUpgrade::Get(const std::wstring& url) {
 }
 
 std::optional<std::string>
-IEHttpUpgrade::Download(const std::wstring& url,
+IEHttpUpgrade::Download(const std::wstring& url, uint32_t maxBytes,
                         const std::function<void(uint32_t read, uint32_t total)>& progress) {
     http_.OnPacketRead = [&progress](TIEHttp& http) {
         progress(http.BytesReadTotal(), http.ContentSize());
     };
-    const ScopeExit detach([this] { http_.OnPacketRead = nullptr; });
+    http_.MaxBodyBytes = maxBytes;
+    const ScopeExit detach([this] {
+        http_.OnPacketRead = nullptr;
+        http_.MaxBodyBytes.reset();
+    });
     http_.BlockingMode = false;
     http_.AllowCompression = false;
     try {

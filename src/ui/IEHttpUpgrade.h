@@ -14,7 +14,7 @@ public:
     bool IsOnline() override { return http_.CheckIEOnline(); }
     std::vector<std::wstring> Get(const std::wstring& url) override;
     std::optional<std::string>
-    Download(const std::wstring& url,
+    Download(const std::wstring& url, uint32_t maxBytes,
              const std::function<void(uint32_t read, uint32_t total)>& progress) override;
     bool Canceled() const override { return http_.Canceled(); }
     bool Busy() const override { return http_.WorkingStatus() == 1; }

@@ -133,7 +133,7 @@ void UpgradeFlow::ShowResult(const UpgradeReply& reply) {
 
 void UpgradeFlow::bDownloadClick() {
     // Nothing is fetched from a host other than the service's, nor without
-    // a digest to hold the bytes against.
+    // a size, digest and signature to hold the bytes against.
     if (const UpgradeRefusal refusal = CheckUpgradeOffer(reply_, checkUrl_);
         refusal != UpgradeRefusal::None) {
         view_.ShowError(UpgradeRefusalMessage(refusal));
@@ -144,7 +144,8 @@ void UpgradeFlow::bDownloadClick() {
     view_.SetText(UpgradeText::DownloadProgress, L"--");
     view_.SetText(UpgradeText::DownloadPercent, L"0%");
     const std::optional<std::string> bytes = services_.http.Download(
-        reply_.url, [this](uint32_t read, uint32_t total) { ShowDownloadProgress(read, total); });
+        reply_.url, static_cast<uint32_t>(reply_.size),
+        [this](uint32_t read, uint32_t total) { ShowDownloadProgress(read, total); });
     if (!bytes || services_.http.Canceled()) {
         return;
     }
@@ -158,7 +159,8 @@ void UpgradeFlow::bDownloadClick() {
 }
 
 bool UpgradeFlow::KeepDownload(const std::string& bytes) {
-    if (const UpgradeRefusal refusal = VerifyUpgradeDownload(reply_, checkUrl_, bytes);
+    if (const UpgradeRefusal refusal =
+            VerifyUpgradeDownload(reply_, checkUrl_, bytes, services_.verifier);
         refusal != UpgradeRefusal::None) {
         view_.ShowError(UpgradeRefusalMessage(refusal));
         view_.ShowPage(UpgradePage::Status);
@@ -193,7 +195,8 @@ void UpgradeFlow::bInstallClick() {
     // runs must still be what the service announced.
     const std::optional<std::string> saved = services_.fs.ReadFile(newFilename_);
     if (const UpgradeRefusal refusal =
-            saved ? VerifyUpgradeDownload(reply_, checkUrl_, *saved) : UpgradeRefusal::SizeMismatch;
+            saved ? VerifyUpgradeDownload(reply_, checkUrl_, *saved, services_.verifier)
+                  : UpgradeRefusal::SizeMismatch;
         refusal != UpgradeRefusal::None) {
         view_.ShowError(UpgradeRefusalMessage(refusal));
         return;
@@ -207,7 +210,8 @@ void UpgradeFlow::LabelManualDownloadClick() {
     // The shell would run a path or any registered scheme as readily as it
     // opens a web page, and the text came from the network.
     const auto address = AddressToOpen(view_.Text(UpgradeText::RemoteUrl));
-    if (!address || !OnUpgradeServiceHost(*address, checkUrl_)) {
+    if (!address || !OnUpgradeServiceHost(*address, checkUrl_) ||
+        !KeepsCheckScheme(*address, checkUrl_)) {
         view_.ShowError(kUpgradeNoManualDownload);
         return;
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/SignatureVerifier.h"
 #include "platform/Sleeper.h"
 #include "support/SizeText.h"
 #include "support/UpgradeReply.h"
@@ -76,9 +77,11 @@ public:
     // GET; the reply's lines. Throws TorvikError on failure.
     virtual std::vector<std::wstring> Get(const std::wstring& url) = 0;
     // GET without compression, progress(read, announced) as data arrives;
-    // nothing when the request was stopped. Throws TorvikError on failure.
+    // nothing when the request was stopped. Reading stops once the body has
+    // passed maxBytes: a longer body comes back with maxBytes + 1 bytes,
+    // not whole. Throws TorvikError on failure.
     virtual std::optional<std::string>
-    Download(const std::wstring& url,
+    Download(const std::wstring& url, uint32_t maxBytes,
              const std::function<void(uint32_t read, uint32_t total)>& progress) = 0;
     virtual bool Canceled() const = 0;
     virtual bool Busy() const = 0;
@@ -109,6 +112,9 @@ struct UpgradeServices {
         shellExecute;
     // Closes the main window and ends the program.
     std::function<void()> exitProgram;
+    // Holds the publisher's public key; a download runs only with its
+    // signature.
+    const SignatureVerifier& verifier;
 };
 
 inline constexpr wchar_t kUpgradeOfflineMessage[] =

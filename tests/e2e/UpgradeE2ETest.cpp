@@ -6,7 +6,9 @@
 // program ends; the started build's wizard shows that folder, and the next
 // start removes the download and its marker. With the service changing the
 // bytes it serves (UpgradeE2ERefused), the download is refused and nothing
-// runs.
+// runs; so is a build published without the publisher's signature
+// (UpgradeE2EUnsigned: not even downloaded) or with a signature another key
+// made or the publisher made of another file (UpgradeE2EForged).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -116,6 +118,33 @@ protected:
         }
         return WaitForTitled(updater->Id(), app::kUpgradeCaption, kTimeoutMs);
     }
+    // "Download" is answered with a message that holds phrase; once it is
+    // closed, nothing is kept, nothing ran and the program goes on.
+    void ExpectDownloadRefused(const std::wstring& phrase, const std::wstring& shot) {
+        ::DeleteFileW(installer.c_str());
+        ::DeleteFileW(marker.c_str());
+        const HWND upgrade = StartAndWaitForOffer();
+        ASSERT_NE(upgrade, nullptr);
+        ClickButton(ControlById(upgrade, app::kUpgradeDownload));
+        const HWND box = WaitForBox(updater->Id(), L"", kTimeoutMs);
+        ASSERT_NE(box, nullptr) << "the refusal is shown";
+        EXPECT_NE(BoxText(box).find(phrase), std::wstring::npos) << BoxText(box);
+        wintest::SaveWindowShot(box, shot + L"_message");
+        // The window stays behind the message until it is answered; the
+        // message moves aside for the picture.
+        ::SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        wintest::SaveWindowShot(upgrade, shot);
+        PressOk(box);
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindow(box) == FALSE; }));
+        EXPECT_FALSE(::IsWindowVisible(ControlById(upgrade, app::kUpgradeInstall)));
+        EXPECT_FALSE(Exists(installer)) << "nothing is kept";
+        EXPECT_FALSE(Exists(marker));
+        ::Sleep(1000);
+        EXPECT_EQ(::FindWindowW(nullptr, kWizardCaption), nullptr) << "nothing ran";
+        EXPECT_EQ(updater->WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE))
+            << "the program goes on";
+    }
+
     void TearDown() override {
         if (updater && updater->WaitForExit(0) == STILL_ACTIVE) {
             updater->Close();
@@ -171,26 +200,7 @@ TEST_F(UpgradeE2E, TheNextStartDeletesTheInstallerAndItsMarker) {
 using UpgradeE2ERefused = UpgradeE2E;
 
 TEST_F(UpgradeE2ERefused, ATamperedDownloadIsRefusedAndNothingRuns) {
-    ::DeleteFileW(installer.c_str());
-    ::DeleteFileW(marker.c_str());
-    const HWND upgrade = StartAndWaitForOffer();
-    ASSERT_NE(upgrade, nullptr);
-    ClickButton(ControlById(upgrade, app::kUpgradeDownload));
-    const HWND box = WaitForBox(updater->Id(), L"", kTimeoutMs);
-    ASSERT_NE(box, nullptr) << "the refusal is shown";
-    EXPECT_NE(BoxText(box).find(L"checksum"), std::wstring::npos) << BoxText(box);
-    // The download page stays behind the message until it is answered; the
-    // message moves aside for the picture.
-    ::SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    wintest::SaveWindowShot(upgrade, L"e2e_upgrade_download");
-    PressOk(box);
-    EXPECT_TRUE(WaitUntil([&] { return ::IsWindow(box) == FALSE; }));
-    EXPECT_FALSE(::IsWindowVisible(ControlById(upgrade, app::kUpgradeInstall)));
-    EXPECT_FALSE(Exists(installer)) << "nothing is kept";
-    EXPECT_FALSE(Exists(marker));
-    ::Sleep(1000);
-    EXPECT_EQ(::FindWindowW(nullptr, kWizardCaption), nullptr) << "nothing ran";
-    EXPECT_EQ(updater->WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE)) << "the program goes on";
+    ExpectDownloadRefused(L"checksum", L"e2e_upgrade_download");
 }
 
 TEST_F(UpgradeE2ERefused, CheckingAgainWhileTheWindowsMessageIsOpenKeepsTheWindow) {
@@ -213,6 +223,21 @@ TEST_F(UpgradeE2ERefused, CheckingAgainWhileTheWindowsMessageIsOpenKeepsTheWindo
     EXPECT_TRUE(::IsWindow(upgrade));
     EXPECT_EQ(updater->WaitForExit(1000), static_cast<DWORD>(STILL_ACTIVE))
         << "the program goes on";
+}
+
+// The build is published without a signature (tests/e2e/with-upgrade).
+using UpgradeE2EUnsigned = UpgradeE2E;
+
+TEST_F(UpgradeE2EUnsigned, AnUnsignedBuildIsRefusedBeforeItIsDownloaded) {
+    ExpectDownloadRefused(L"not signed by its publisher", L"e2e_upgrade_unsigned");
+}
+
+// The build is published with another key's signature of it, or with the
+// publisher's signature of another file (tests/e2e/with-upgrade).
+using UpgradeE2EForged = UpgradeE2E;
+
+TEST_F(UpgradeE2EForged, ABuildWithoutThePublishersSignatureOfItIsRefusedAndNothingRuns) {
+    ExpectDownloadRefused(L"signature is not the publisher's", L"e2e_upgrade_forged");
 }
 
 // The service holds every build back for 30 s (tests/e2e/with-upgrade).

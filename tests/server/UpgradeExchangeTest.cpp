@@ -5,18 +5,35 @@
 #include "HttplibWinHttp.h"
 #include "RunningService.h"
 #include "common/Text.h"
+#include "fakes/FakeSignatureVerifier.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "protocol/EcdsaP256.h"
+#include "protocol/Sha256.h"
 #include "server/SqlStorage.h"
 #include "server/UpgradeOffer.h"
 #include "service/Endpoints.h"
 #include "support/UpgradeReply.h"
 #include "support/UpgradeVerification.h"
 #include "support/WinHttpX.h"
+#include "upgrade_test_samples.h"
 
 namespace torvik::server {
 namespace {
 
 const std::string kNewBuild = std::string("MZ\x90\0 the next build", 20);
+// A real DER signature (openssl, at configure time) that the verifier below
+// takes for the publisher's signature of kNewBuild.
+const std::string kSignatureDer(reinterpret_cast<const char*>(kSampleSignature),
+                                sizeof kSampleSignature);
+
+torvik::testing::FakeSignatureVerifier PublisherOf(const std::string& bytes) {
+    torvik::testing::FakeSignatureVerifier verifier;
+    Sha256 hash;
+    hash.Update(bytes);
+    verifier.goodDigest = hash.Finish();
+    verifier.goodSignature = P256SignatureFromDer(kSignatureDer);
+    return verifier;
+}
 
 class UpgradeExchange : public ::testing::Test {
 protected:
@@ -28,9 +45,13 @@ protected:
     TWinHttpX http{winHttp, ansi, files};
 
     void SetUp() override { Publish("2.1.0 build:346", "updater_setup.exe", kNewBuild); }
-    void Publish(const std::string& version, const std::string& name, const std::string& bytes) {
+    const torvik::testing::FakeSignatureVerifier publisher = PublisherOf(kNewBuild);
+
+    void Publish(const std::string& version, const std::string& name, const std::string& bytes,
+                 const std::string& signature = kSignatureDer) {
         storage->PublishBuild(
-            NewPublishedBuild(version, name, bytes, "Faster checks.\nFewer clicks."), bytes);
+            NewPublishedBuild(version, name, bytes, "Faster checks.\nFewer clicks.", signature),
+            bytes);
     }
     std::wstring CheckUrl() const {
         return L"http://127.0.0.1:" + std::to_wstring(running->Port()) + L"/" + kUpgradeCheckPath;
@@ -59,7 +80,21 @@ TEST_F(UpgradeExchange, TheOfferedBuildArrivesAndPassesVerification) {
 
     const std::string bytes = Download(reply.url);
     EXPECT_EQ(bytes, kNewBuild);
-    EXPECT_EQ(VerifyUpgradeDownload(reply, CheckUrl(), bytes), UpgradeRefusal::None);
+    EXPECT_EQ(VerifyUpgradeDownload(reply, CheckUrl(), bytes, publisher), UpgradeRefusal::None);
+    EXPECT_EQ(publisher.calls, 1);
+}
+
+TEST_F(UpgradeExchange, TheSignatureTravelsByteForByteAndAnUnsignedBuildIsRefused) {
+    const UpgradeReply signed_ = Check();
+    EXPECT_EQ(BytesFromHex(signed_.signature), kSignatureDer);
+
+    Publish("2.1.0 build:347", "updater_setup.exe", kNewBuild, "");
+    const UpgradeReply unsigned_ = Check();
+    EXPECT_EQ(unsigned_.latestVersion, L"2.1.0 build:347");
+    EXPECT_EQ(unsigned_.signature, L"");
+    EXPECT_EQ(CheckUpgradeOffer(unsigned_, CheckUrl()), UpgradeRefusal::NoSignature);
+    EXPECT_EQ(VerifyUpgradeDownload(unsigned_, CheckUrl(), Download(unsigned_.url), publisher),
+              UpgradeRefusal::NoSignature);
 }
 
 TEST_F(UpgradeExchange, ABuildChangedAfterTheReplyIsRefused) {
@@ -67,10 +102,10 @@ TEST_F(UpgradeExchange, ABuildChangedAfterTheReplyIsRefused) {
     std::string tampered = kNewBuild;
     tampered[5] = 'X';
     Publish("2.1.0 build:346", "updater_setup.exe", tampered);
-    EXPECT_EQ(VerifyUpgradeDownload(reply, CheckUrl(), Download(reply.url)),
+    EXPECT_EQ(VerifyUpgradeDownload(reply, CheckUrl(), Download(reply.url), publisher),
               UpgradeRefusal::DigestMismatch);
     Publish("2.1.0 build:346", "updater_setup.exe", tampered + "!");
-    EXPECT_EQ(VerifyUpgradeDownload(reply, CheckUrl(), Download(reply.url)),
+    EXPECT_EQ(VerifyUpgradeDownload(reply, CheckUrl(), Download(reply.url), publisher),
               UpgradeRefusal::SizeMismatch);
 }
 

@@ -6,14 +6,17 @@
 #include "HttplibWinHttp.h"
 #include "RunningService.h"
 #include "fakes/FakeFileSystem.h"
+#include "fakes/FakeSignatureVerifier.h"
 #include "fakes/FakeUpgradeView.h"
 #include "fakes/SteppingSleeper.h"
+#include "protocol/EcdsaP256.h"
 #include "protocol/Sha256.h"
 #include "server/SqlStorage.h"
 #include "server/UpgradeOffer.h"
 #include "service/Endpoints.h"
 #include "support/WinHttpX.h"
 #include "ui/UpgradeFlow.h"
+#include "upgrade_test_samples.h"
 
 namespace torvik::server {
 namespace {
@@ -34,13 +37,18 @@ public:
         http_.ExecuteUrl(url);
         return http_.ResultSl();
     }
+    int downloads = 0;
+    uint32_t maxBytes = 0;
     std::optional<std::string>
-    Download(const std::wstring& url,
+    Download(const std::wstring& url, uint32_t limit,
              const std::function<void(uint32_t, uint32_t)>& progress) override {
+        ++downloads;
+        maxBytes = limit;
         http_.ExecuteUrl(url);
         const auto size = static_cast<uint32_t>(http_.ResultMs().size());
         progress(size / 2, size);
-        return http_.ResultMs();
+        // As the program's own component stops reading (IEHttpTest).
+        return http_.ResultMs().substr(0, size_t{limit} + 1);
     }
     // A download in progress, as the close request sees it.
     bool busy = false, stopped = false;
@@ -56,6 +64,21 @@ private:
 };
 
 const std::string kBuild(3000, 'B');
+// Real DER signatures (openssl, at configure time); the verifier of the
+// fixture takes the first for the publisher's signature of kBuild.
+const std::string kSignatureDer(reinterpret_cast<const char*>(kSampleSignature),
+                                sizeof kSampleSignature);
+const std::string kStrangerDer(reinterpret_cast<const char*>(kSampleStrangerSignature),
+                               sizeof kSampleStrangerSignature);
+
+torvik::testing::FakeSignatureVerifier PublisherOf(const std::string& bytes) {
+    torvik::testing::FakeSignatureVerifier verifier;
+    Sha256 hash;
+    hash.Update(bytes);
+    verifier.goodDigest = hash.Finish();
+    verifier.goodSignature = P256SignatureFromDer(kSignatureDer);
+    return verifier;
+}
 constexpr wchar_t kTemp[] = L"C:\\Temp\\TorvikSoftware\\";
 constexpr wchar_t kMarker[] = L"C:\\Tools\\updater.exe.delete_temp";
 
@@ -71,15 +94,18 @@ protected:
     torvik::testing::SteppingSleeper sleeper;
     torvik::testing::FakeFileSystem fs;
     FakeUpgradeView view;
+    torvik::testing::FakeSignatureVerifier publisher = PublisherOf(kBuild);
     std::vector<Started> started;
     int exits = 0;
 
     std::wstring CheckUrl() const {
         return L"http://127.0.0.1:" + std::to_wstring(running->Port()) + L"/" + kUpgradeCheckPath;
     }
-    void Publish(const std::string& version, const std::string& bytes = kBuild) {
+    void Publish(const std::string& version, const std::string& bytes = kBuild,
+                 const std::string& signature = kSignatureDer) {
         storage->PublishBuild(
-            NewPublishedBuild(version, "updater_setup.exe", bytes, "Faster.\nSafer."), bytes);
+            NewPublishedBuild(version, "updater_setup.exe", bytes, "Faster.\nSafer.", signature),
+            bytes);
     }
     std::unique_ptr<UpgradeFlow> Flow(const std::wstring& ownVersion, std::wstring reply = L"",
                                       std::wstring checkUrl = L"") {
@@ -91,7 +117,8 @@ protected:
                                         const std::wstring& folder) {
                                      started.push_back({file, parameters, folder});
                                  },
-                                 [this] { ++exits; }};
+                                 [this] { ++exits; },
+                                 publisher};
         UpgradeSetup setup{checkUrl.empty() ? CheckUrl() : checkUrl,
                            L"Torvik Updater",
                            true,
@@ -209,6 +236,73 @@ TEST_F(UpgradeFlowTest, AFileChangedAfterTheDownloadIsNotRun) {
     EXPECT_EQ(exits, 0);
 }
 
+TEST_F(UpgradeFlowTest, TheDownloadReadsNoMoreThanTheAnnouncedSize) {
+    Publish("2.1.0 build:346");
+    auto flow = Flow(L"2.1.0 build:345");
+    flow->FormCreate();
+    Publish("2.1.0 build:346", kBuild + std::string(5000, 'X')); // grew after the reply
+    flow->bDownloadClick();
+    EXPECT_EQ(http.maxBytes, kBuild.size());
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_NE(view.errors[0].find(L"size"), std::wstring::npos) << view.errors[0];
+    EXPECT_FALSE(fs.FileExists(std::wstring(kTemp) + L"updater_setup.exe"));
+}
+
+TEST_F(UpgradeFlowTest, AnUnsignedBuildIsNotEvenDownloaded) {
+    Publish("2.1.0 build:346", kBuild, "");
+    auto flow = Flow(L"2.1.0 build:345");
+    flow->FormCreate();
+    ASSERT_TRUE(flow->NewVersionFound());
+    flow->bDownloadClick();
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_NE(view.errors[0].find(L"not signed"), std::wstring::npos) << view.errors[0];
+    EXPECT_EQ(http.downloads, 0);
+    EXPECT_EQ(view.page, UpgradePage::Status);
+    EXPECT_TRUE(fs.FindFiles(kTemp, L"*").empty());
+    EXPECT_EQ(publisher.calls, 0);
+}
+
+TEST_F(UpgradeFlowTest, ABuildSignedByAnotherKeyOrForAnotherFileIsNeitherKeptNorRun) {
+    const struct {
+        const char* what;
+        std::string signature;
+        std::string bytes;
+    } cases[] = {
+        {"another key", kStrangerDer, kBuild},
+        {"the publisher's signature of another file", kSignatureDer, std::string(3000, 'C')},
+    };
+    for (const auto& c : cases) {
+        view = FakeUpgradeView{};
+        Publish("2.1.0 build:346", c.bytes, c.signature);
+        auto flow = Flow(L"2.1.0 build:345");
+        flow->FormCreate();
+        flow->bDownloadClick();
+        ASSERT_EQ(view.errors.size(), 1u) << c.what;
+        EXPECT_NE(view.errors[0].find(L"signature"), std::wstring::npos) << view.errors[0];
+        EXPECT_EQ(view.page, UpgradePage::Status) << c.what;
+        EXPECT_FALSE(view.installButton) << c.what;
+        EXPECT_TRUE(fs.FindFiles(kTemp, L"*").empty()) << c.what;
+        EXPECT_FALSE(fs.FileExists(kMarker)) << c.what;
+    }
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(UpgradeFlowTest, TheSignatureIsCheckedAgainRightBeforeTheBuildRuns) {
+    Publish("2.1.0 build:346");
+    auto flow = Flow(L"2.1.0 build:345");
+    flow->FormCreate();
+    flow->bDownloadClick();
+    ASSERT_EQ(view.page, UpgradePage::Install);
+    EXPECT_EQ(publisher.calls, 1);
+    publisher.goodSignature.reset(); // the key no longer takes it
+    flow->bInstallClick();
+    EXPECT_EQ(publisher.calls, 2);
+    ASSERT_EQ(view.errors.size(), 1u);
+    EXPECT_NE(view.errors[0].find(L"signature"), std::wstring::npos);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(exits, 0);
+}
+
 TEST_F(UpgradeFlowTest, OffersWithoutDigestOrFromAnotherHostAreNotDownloaded) {
     const std::wstring url =
         L"http://127.0.0.1:" + std::to_wstring(running->Port()) + L"/builds/updater_setup.exe";
@@ -230,6 +324,7 @@ TEST_F(UpgradeFlowTest, OffersWithoutDigestOrFromAnotherHostAreNotDownloaded) {
         EXPECT_EQ(view.errors.size(), 1u) << c.what;
         EXPECT_EQ(view.page, UpgradePage::Status) << c.what;
         EXPECT_EQ(http.gets, 0) << c.what;
+        EXPECT_EQ(http.downloads, 0) << c.what;
         EXPECT_TRUE(fs.FindFiles(kTemp, L"*").empty()) << c.what;
     }
 }

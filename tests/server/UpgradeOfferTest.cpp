@@ -7,6 +7,7 @@
 #include "FakeStorage.h"
 #include "protocol/Sha256.h"
 #include "server/UpgradeOffer.h"
+#include "upgrade_test_samples.h"
 
 namespace torvik::server {
 namespace {
@@ -24,6 +25,47 @@ TEST(UpgradeOffer, TheBuildPublishedLastWithItsAddressOnTheRequestsHost) {
               "[release notes]\r\nFaster.\r\n(url]\r\nhttp://elsewhere/x.exe\r\n"
               "[sha256]\r\n" +
                   Sha256Hex("MZ new") + "\r\n");
+}
+
+const std::string kSignatureDer(reinterpret_cast<const char*>(kSampleSignature),
+                                sizeof kSampleSignature);
+
+std::string Hex(const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += kDigits[static_cast<uint8_t>(c) >> 4];
+        hex += kDigits[static_cast<uint8_t>(c) & 0xf];
+    }
+    return hex;
+}
+
+TEST(UpgradeOffer, ASignedBuildCarriesItsSignatureAndTheSchemeOfTheRequest) {
+    testing::FakeStorage storage;
+    storage.PublishBuild(
+        NewPublishedBuild("2.1.0.346", "updater_setup.exe", "MZ new", "", kSignatureDer), "MZ new");
+    EXPECT_EQ(UpgradeCheckReply(storage, "torvik_updater", "updates.example.org", "https"),
+              "[latest version]\r\n2.1.0 build:346\r\n"
+              "[size]\r\n6\r\n"
+              "[url]\r\nhttps://updates.example.org/builds/updater_setup.exe\r\n"
+              "[release notes]\r\n"
+              "[sha256]\r\n" +
+                  Sha256Hex("MZ new") + "\r\n[signature]\r\n" + Hex(kSignatureDer) + "\r\n");
+    // Anything but https is plain http.
+    EXPECT_NE(UpgradeCheckReply(storage, "torvik_updater", "127.0.0.1", "ftp")
+                  .find("\r\nhttp://127.0.0.1/builds/"),
+              std::string::npos);
+}
+
+TEST(UpgradeOffer, OnlyADerSignatureIsPublished) {
+    for (const std::string& bad :
+         {std::string("not a signature"), kSignatureDer.substr(0, kSignatureDer.size() - 1),
+          kSignatureDer + "\n"}) {
+        EXPECT_THROW(NewPublishedBuild("2.1.0.346", "a.exe", "MZ", "", bad), std::invalid_argument);
+    }
+    EXPECT_EQ(NewPublishedBuild("2.1.0.346", "a.exe", "MZ", "", kSignatureDer).signature,
+              kSignatureDer);
+    EXPECT_EQ(NewPublishedBuild("2.1.0.346", "a.exe", "MZ", "").signature, "");
 }
 
 TEST(UpgradeOffer, RefusesWhatItCannotAnswer) {

@@ -14,13 +14,18 @@ namespace {
 
 using testing::TempDir;
 
-PublishedBuild Build(const std::string& version, const std::string& fileName) {
+PublishedBuild Build(const std::string& version, const std::string& fileName,
+                     const std::string& signature = "") {
     return {.version = version,
             .fileName = fileName,
             .size = 3,
             .sha256 = std::string(64, 'a'),
-            .notes = "One\r\n'); DROP TABLE builds; --"};
+            .notes = "One\r\n'); DROP TABLE builds; --",
+            .signature = signature};
 }
+
+// Any bytes: the storage keeps them as they are, zero bytes included.
+const std::string kSignature("0E\x02\x21\x00\xff\0\x01", 8);
 
 TEST(SqlBuilds, TheBuildPublishedLastIsOfferedWithItsBytes) {
     auto storage = TestStorage(
@@ -75,6 +80,34 @@ VALUES ('2026-12-13 12:00:00', 'Bo', 'bo', '', 'hello', '1.0', 'updater.exe');
     storage = SqlStorage::Open(data);
     ASSERT_TRUE(storage->LatestBuild());
     EXPECT_EQ(storage->LoadBuildFile("a.exe"), "MZ!");
+}
+
+TEST(SqlBuilds, TheSignatureIsKeptByteForByteAndAnUnsignedBuildHasNone) {
+    auto storage = TestStorage();
+    storage->PublishBuild(Build("2.1.0 build:346", "a.exe", kSignature), "MZ");
+    ASSERT_TRUE(storage->LatestBuild());
+    EXPECT_EQ(storage->LatestBuild()->signature, kSignature);
+    storage->PublishBuild(Build("2.1.0 build:347", "b.exe"), "MZ");
+    ASSERT_TRUE(storage->LatestBuild());
+    EXPECT_EQ(storage->LatestBuild()->signature, "");
+}
+
+TEST(SqliteBuildsOnDisk, BuildsPublishedBeforeSignaturesStayUnsigned) {
+    TempDir dir;
+    const std::string data = SqliteDataAtVersion(dir.Native(), 9, R"sql(
+INSERT INTO builds (file_name, version, size, sha256, notes, published_at, content)
+VALUES ('old.exe', '2.1.0 build:300', 2, 'ab', '', '2026-12-13 12:00:00', X'4D5A');
+)sql");
+    auto storage = SqlStorage::Open(data);
+    const auto old = storage->LatestBuild();
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->fileName, "old.exe");
+    EXPECT_EQ(old->signature, "");
+    storage->PublishBuild(Build("2.1.0 build:346", "a.exe", kSignature), "MZ!");
+    storage.reset();
+    storage = SqlStorage::Open(data);
+    ASSERT_TRUE(storage->LatestBuild());
+    EXPECT_EQ(storage->LatestBuild()->signature, kSignature);
 }
 
 } // namespace

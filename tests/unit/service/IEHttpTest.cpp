@@ -162,6 +162,30 @@ TEST(IEHttp, ContentSizeAndCustomContentLength) {
     }
 }
 
+TEST(IEHttp, ReadingStopsOneBytePastTheBodyLimit) {
+    const struct {
+        const char* what;
+        std::optional<uint32_t> limit;
+        size_t chunks; // of 1000 bytes
+        size_t kept;
+        int maxReads;
+    } cases[] = {
+        {"a longer body is cut, not read whole", 2500, 100, 2501, 3},
+        {"a body of the limit's size is whole", 3000, 3, 3000, 4},
+        {"a shorter body is whole", 3000, 2, 2000, 3},
+        {"no limit reads it all", std::nullopt, 100, 100000, 101},
+    };
+    for (const auto& c : cases) {
+        IEHttpFixture f;
+        f.api.chunks.assign(c.chunks, std::string(1000, 'x'));
+        f.http.MaxBodyBytes = c.limit;
+        f.http.AllowCompression = false;
+        f.http.ExecuteUrl(L"http://127.0.0.1/builds/big.exe");
+        EXPECT_EQ(f.http.ResultMs.size(), c.kept) << c.what;
+        EXPECT_LE(f.api.reads, c.maxReads) << c.what;
+    }
+}
+
 TEST(IEHttp, DecodesByCharsetCaseSensitively) {
     struct Case {
         std::wstring contentType;

@@ -9,6 +9,7 @@
 #include "WinTestSupport.h"
 #include "app/UpgradeWindow.h"
 #include "platform/win32/Win32FileSystem.h"
+#include "unit/fakes/FakeSignatureVerifier.h"
 #include "unit/fakes/SteppingSleeper.h"
 
 namespace torvik::app {
@@ -23,7 +24,7 @@ public:
         ADD_FAILURE() << "no request with a reply held";
         return {};
     }
-    std::optional<std::string> Download(const std::wstring&,
+    std::optional<std::string> Download(const std::wstring&, uint32_t,
                                         const std::function<void(uint32_t, uint32_t)>&) override {
         ADD_FAILURE() << "no download in these tests";
         return std::nullopt;
@@ -48,7 +49,7 @@ protected:
         auto window = std::make_unique<UpgradeWindow>(
             UpgradeServices{http, sleeper, fs, [](const std::wstring& name) { return name; },
                             [](const std::wstring&, const std::wstring&, const std::wstring&) {},
-                            [] {}},
+                            [] {}, verifier},
             UpgradeSetup{L"http://127.0.0.1:1245/CheckUpdates.aspx?app=torvik_updater",
                          L"Torvik Updater",
                          true,
@@ -68,6 +69,7 @@ protected:
 
     HeldReplyHttp http;
     torvik::testing::SteppingSleeper sleeper;
+    torvik::testing::FakeSignatureVerifier verifier;
     win32::Win32FileSystem fs;
     std::vector<std::wstring> errors;
 };
