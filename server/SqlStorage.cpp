@@ -1,6 +1,12 @@
 #include "server/SqlStorage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <filesystem>
 #include <string_view>
@@ -111,17 +117,51 @@ void SqlStorage::MigrateTo(SqlConnection& connection, int version) {
     MigrateSchema(connection, version);
 }
 
+namespace {
+
+// Readable and writable by the owner only: an existing file is changed, a
+// missing one made empty (SQLite takes an empty file as a new database).
+// Another user's file (an operator listing reports) is left as it is.
+void MakePrivate(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || (::fchmod(fd, 0600) != 0 && errno != EPERM)) {
+        const int failure = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw StorageError("cannot make \"" + path + "\" private: " + std::strerror(failure));
+    }
+    ::close(fd);
+}
+
+} // namespace
+
 std::string SqlStorage::DatabasePath(const std::string& dataDir) {
     return (std::filesystem::path(dataDir) / "torvik.db").string();
 }
 
 std::unique_ptr<SqlStorage> SqlStorage::Open(const std::string& dataDir) {
     std::error_code error;
-    std::filesystem::create_directories(dataDir, error);
+    const bool made = std::filesystem::create_directories(dataDir, error);
     if (error) {
         throw StorageError("cannot create the data folder \"" + dataDir + "\": " + error.message());
     }
-    return std::make_unique<SqlStorage>(SqliteConnection::Open(DatabasePath(dataDir)));
+    // What installations and users sent is for the service alone, not for
+    // every local user. A folder the operator made keeps its mode (it may
+    // be shared for other reasons); the database's files are the owner's
+    // only. SQLite gives its WAL and shared-memory files the database
+    // file's mode, so a database made here is made private from the start.
+    if (made) {
+        std::filesystem::permissions(dataDir, std::filesystem::perms::owner_all, error);
+    }
+    const std::string database = DatabasePath(dataDir);
+    MakePrivate(database);
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        if (std::filesystem::exists(database + companion, error)) {
+            MakePrivate(database + companion);
+        }
+    }
+    return std::make_unique<SqlStorage>(SqliteConnection::Open(database));
 }
 
 std::unique_ptr<SqlStorage> SqlStorage::InMemory(Clock clock) {

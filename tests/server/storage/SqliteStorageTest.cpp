@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -166,6 +168,38 @@ TEST_F(SqliteStorageTest, OpenCreatesMissingFoldersAndFailsOnAFileInTheWay) {
 
     dir.Write("plain-file");
     EXPECT_THROW(SqlStorage::Open(dir.Native("plain-file/data").string()), StorageError);
+}
+
+// Under the usual umask every file would be readable by every local user.
+TEST_F(SqliteStorageTest, TheDataIsTheOwnersOnly) {
+    namespace fs = std::filesystem;
+    const auto modeOf = [](const fs::path& path) {
+        return fs::status(path).permissions() & fs::perms::mask;
+    };
+    const mode_t previous = umask(022);
+    const fs::path made = dir.Native("made/data");
+    {
+        auto opened = SqlStorage::Open(made.string());
+        opened->ImportCatalogue({{"Demo App", "app.exe", "1.0", "", "", "", false}});
+        EXPECT_EQ(modeOf(made), fs::perms::owner_all);
+        for (const char* file : {"torvik.db", "torvik.db-wal", "torvik.db-shm"}) {
+            ASSERT_TRUE(fs::exists(made / file)) << file;
+            EXPECT_EQ(modeOf(made / file), fs::perms::owner_read | fs::perms::owner_write) << file;
+        }
+    }
+    // An older service's database is made private; a folder the operator
+    // made keeps its mode.
+    const fs::path older = dir.Native("older");
+    const fs::perms shared = fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read;
+    fs::create_directories(older);
+    fs::permissions(older, shared);
+    SqlStorage::Open(older.string()).reset();
+    fs::permissions(older / "torvik.db", fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::add);
+    SqlStorage::Open(older.string()).reset();
+    EXPECT_EQ(modeOf(older), shared);
+    EXPECT_EQ(modeOf(older / "torvik.db"), fs::perms::owner_read | fs::perms::owner_write);
+    umask(previous);
 }
 
 TEST_F(SqliteStorageTest, ImportReplacesProgramsByKeyIgnoringAsciiCaseAndKeepsTheOthers) {
