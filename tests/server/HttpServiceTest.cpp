@@ -220,6 +220,13 @@ TEST_F(ServiceOnLoopback, PagesShowTheCatalogueEscaped) {
     auto forum = Client().Get("/ForumThreads.aspx?AppId=14");
     ASSERT_TRUE(forum);
     EXPECT_EQ(forum->status, 200);
+    // Were escaping ever missed, a page could still run no script and load nothing.
+    for (const auto* reply : {&page.value(), &updates.value(), &forum.value()}) {
+        EXPECT_EQ(reply->get_header_value("X-Content-Type-Options"), "nosniff");
+        const std::string policy = reply->get_header_value("Content-Security-Policy");
+        EXPECT_EQ(policy.rfind("default-src 'none';", 0), 0u) << policy;
+        EXPECT_EQ(policy.find("script-src"), std::string::npos) << policy;
+    }
 }
 
 TEST_F(ServiceOnLoopback, HealthAnswersOk) {
