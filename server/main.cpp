@@ -1,13 +1,13 @@
 // torvik-service: the version-check service and its catalogue.
 //
-//   torvik-service serve --data DIR [--listen 127.0.0.1:1245] [--reply-delay-ms N]
-//                        [--corrupt-builds] [--build-delay-ms N]
+//   torvik-service serve --data DIR [--listen 127.0.0.1:1245] [--versions-shown N]
+//                        [--reply-delay-ms N] [--corrupt-builds] [--build-delay-ms N]
 //   torvik-service seed-demo --data DIR [--community]
 //   torvik-service import --data DIR FILE
 //   torvik-service import-hippo --data DIR FILE
 //   torvik-service user --data DIR NAME [--moderator] [--installation ID]
 //   torvik-service publish --data DIR FILE --version V [--notes FILE]
-//   torvik-service reports|feedback --data DIR
+//   torvik-service reports|feedback|moderation --data DIR
 // Every command takes --db postgresql://... in place of --data DIR to keep
 // the data in PostgreSQL, where several "serve" processes may share it.
 #include <httplib.h>
@@ -25,6 +25,7 @@
 #include "server/CommunityService.h"
 #include "server/DemoCatalogue.h"
 #include "server/HttpService.h"
+#include "server/ModerationLog.h"
 #include "server/Postgres.h"
 #include "server/ReceivedListing.h"
 #include "server/SiteListFile.h"
@@ -58,8 +59,8 @@ bool ParseListen(const std::string& text, Address& address) {
     }
 }
 
-int Serve(const std::string& database, const std::string& listen, int replyDelayMs,
-          bool corruptBuilds, int buildDelayMs) {
+int Serve(const std::string& database, const std::string& listen, size_t versionsShown,
+          int replyDelayMs, bool corruptBuilds, int buildDelayMs) {
     Address address;
     if (!ParseListen(listen, address)) {
         std::fprintf(stderr, "--listen wants HOST:PORT, for example 127.0.0.1:1245\n");
@@ -74,7 +75,7 @@ int Serve(const std::string& database, const std::string& listen, int replyDelay
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     auto storage = SqlStorage::OpenDatabase(database);
-    CheckService checks(*storage);
+    CheckService checks(*storage, versionsShown);
     CommunityService community(*storage, checks);
     ServiceOptions options;
     options.replyDelay = std::chrono::milliseconds(replyDelayMs);
@@ -158,6 +159,13 @@ int main(int argc, char** argv) {
     auto* serve = app.add_subcommand("serve", "Answer the program's requests over HTTP");
     AddDatabaseOptions(serve, dataDir, db);
     serve->add_option("--listen", listen, "Address and port to listen on")->capture_default_str();
+    size_t versionsShown = kVersionsShown;
+    serve
+        ->add_option("--versions-shown", versionsShown,
+                     "How many newer versions of a program replies and pages list at most, the "
+                     "most reported first")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
     serve
         ->add_option("--reply-delay-ms", replyDelayMs,
                      "For tests of clients: hold back every versionchecker.aspx reply this "
@@ -202,6 +210,9 @@ int main(int argc, char** argv) {
     AddDatabaseOptions(reports, dataDir, db);
     auto* feedback = app.add_subcommand("feedback", "List the feedback received, oldest first");
     AddDatabaseOptions(feedback, dataDir, db);
+    auto* moderation = app.add_subcommand(
+        "moderation", "List the moderators' approvals and rejections, oldest first");
+    AddDatabaseOptions(moderation, dataDir, db);
 
     std::string version, notes;
     auto* publish = app.add_subcommand(
@@ -217,8 +228,8 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     try {
         if (serve->parsed()) {
-            return Serve(db.empty() ? dataDir : db, listen, replyDelayMs, corruptBuilds,
-                         buildDelayMs);
+            return Serve(db.empty() ? dataDir : db, listen, versionsShown, replyDelayMs,
+                         corruptBuilds, buildDelayMs);
         }
         auto storage = SqlStorage::OpenDatabase(db.empty() ? dataDir : db);
         if (seed->parsed()) {
@@ -247,6 +258,8 @@ int main(int argc, char** argv) {
             std::fputs(CrashReportsListing(*storage).c_str(), stdout);
         } else if (feedback->parsed()) {
             std::fputs(FeedbackListing(*storage).c_str(), stdout);
+        } else if (moderation->parsed()) {
+            WriteModerationLog(*storage, stdout);
         } else if (publish->parsed()) {
             Publish(*storage, file, version, notes);
         }
