@@ -151,7 +151,8 @@ ORDER BY id DESC LIMIT 1)sql");
 std::vector<UrlSubmission> SqlStorage::LatestUrls(const std::string& filter, size_t limit) const {
     const std::lock_guard lock(mutex_);
     SqlStatement select(connection_, R"sql(
-SELECT id, program_name, exe_filename, installation, product_url, download_url, submitted_at
+SELECT id, program_name, exe_filename, installation, product_url, download_url, submitted_at,
+       state
 FROM url_submissions WHERE state IN ('pending', 'approved')
     AND (?1 = '' OR instr(name_key, ?1) > 0 OR instr(exe_key, ?1) > 0)
 ORDER BY id DESC LIMIT ?2)sql");
@@ -160,6 +161,7 @@ ORDER BY id DESC LIMIT ?2)sql");
     std::vector<UrlSubmission> urls;
     while (select.Step()) {
         urls.push_back(UrlSubmissionOf(select));
+        urls.back().approved = select.ColumnText(7) == "approved";
     }
     return urls;
 }

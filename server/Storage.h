@@ -110,6 +110,7 @@ struct UrlSubmission {
     std::string productUrl;
     std::string downloadUrl;
     std::string submittedAt; // "yyyy-mm-dd hh:nn:ss", UTC
+    bool approved = false;   // read by LatestUrls: a moderator took it
 };
 
 // One decision of a moderator, as the moderation log keeps it.

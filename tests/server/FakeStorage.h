@@ -438,6 +438,7 @@ public:
         for (auto it = urls_.rbegin(); it != urls_.rend() && out.size() < limit; ++it) {
             if ((it->second == "pending" || it->second == "approved") && Holds(it->first, filter)) {
                 out.push_back(it->first);
+                out.back().approved = it->second == "approved";
             }
         }
         return out;
