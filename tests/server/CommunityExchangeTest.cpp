@@ -502,6 +502,17 @@ TEST_F(CommunityExchange, AnApprovalTakesOnlyTheSubmissionTheModeratorWasShown) 
         "");
     EXPECT_EQ(Status(kReporter, "Demo App", "scanfix_app.exe", 4), "2");
     EXPECT_EQ(Value(Notes("Demo App", "scanfix_app.exe"), "product_url"), "https://taken.example/");
+    // The community's list tells the approved URLs from those still waiting.
+    ASSERT_EQ(Post("", "Demo App", "scanfix_app.exe", "", "", "https://next.example/"),
+              "[reply]\r\nok");
+    const std::string latest =
+        Ask(kOther, {{"mode", "get_latest_urls"}, {"filter", "demo app"}, {"order", "1"}});
+    EXPECT_THAT(latest, HasSubstr("|https://next.example/||"));
+    EXPECT_THAT(latest, HasSubstr("|pending\r\n"));
+    const size_t taken = latest.find("https://taken.example/");
+    ASSERT_NE(taken, std::string::npos) << latest;
+    const size_t end = std::min(latest.find('\r', taken), latest.size());
+    EXPECT_EQ(latest.substr(end - 9, 9), "|approved") << latest;
 
     char* text = nullptr;
     size_t size = 0;
