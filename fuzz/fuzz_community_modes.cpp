@@ -23,7 +23,8 @@ constexpr const char* kSections[] = {
     "[new_versions]",    "[popularity]",        "[reply]",
     "[search_result]",   "[results]",           "[latest_comments]",
     "[latest_updates]",  "[latest_urls]",       "[programs_missing_url]",
-    "[hippo_right]",     "[hippo_left]"};
+    "[hippo_right]",     "[hippo_left]",        "[pending_version]",
+    "[pending_urls]"};
 
 void ExpectSafe(const std::string& reply) {
     if (reply.rfind("error: ", 0) == 0) {
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* names[] = {
         "program_name", "exe_filename", "username",       "comment",          "tags",
         "product_url",  "download_url", "program_exe_fn", "program_exe_path", "program_details",
-        "filter",       "order",        "search_all",     "hippo_id",         "torvik_id"};
+        "filter",       "order",        "search_all",     "hippo_id",         "torvik_id",
+        "version",      "urls_id"};
     FormFields fields{{"header", "user_FUZZ#Windows"}};
     size_t start = 0;
     for (const char* name : names) {

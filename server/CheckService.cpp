@@ -75,7 +75,8 @@ private:
 
 } // namespace
 
-CheckService::CheckService(Storage& storage) : storage_(storage) {
+CheckService::CheckService(Storage& storage, size_t versionsShown)
+    : storage_(storage), versionsShown_(versionsShown) {
     std::unique_lock lock(mutex_);
     dataVersion_ = storage_.DataVersion();
     mark_ = storage_.MarkView();
@@ -180,19 +181,27 @@ void CheckService::ReloadIfChanged() {
 void CheckService::AppendNewer(ReplyText& community, const ProgramLine& p, ProgramId program,
                                PackedVersion version, const HeldReport* own) const {
     const auto versions = view_.Versions(program);
-    std::string versionX;
-    std::array<char, 24> digits{};
+    std::vector<VersionCount> others;
     for (auto it = std::upper_bound(
              versions.begin(), versions.end(), version,
              [](PackedVersion v, const VersionCount&count) { return v < count.version; });
          it != versions.end(); ++it) {
         // The asking installation's own earlier report is not another user's.
-        const int others = it->installations - (own != nullptr && own->version == it->version);
-        if (others > 0) {
-            versionX.clear();
-            AppendVersionX(versionX, it->version);
-            community.Record({p.programName, p.exeFilename, versionX, Decimal(digits, others)});
+        const int count = it->installations - (own != nullptr && own->version == it->version);
+        if (count > 0) {
+            others.push_back({it->version, count});
         }
+    }
+    if (others.empty()) {
+        return;
+    }
+    std::string versionX;
+    std::array<char, 24> digits{};
+    for (const VersionCount& shown : MostReported(others, versionsShown_)) {
+        versionX.clear();
+        AppendVersionX(versionX, shown.version);
+        community.Record(
+            {p.programName, p.exeFilename, versionX, Decimal(digits, shown.installations)});
     }
 }
 
@@ -389,15 +398,21 @@ std::vector<CheckService::Reported> CheckService::NewerThanCatalogue() {
     ReloadIfChanged();
     std::vector<Reported> reported;
     std::shared_lock lock(mutex_);
+    std::vector<VersionCount> newer;
     for (const auto& [id, known] : catalogue_) {
+        newer.clear();
         for (const VersionCount& count : view_.Versions(id)) {
             if (count.version > known.latest) {
-                reported.push_back({known.entry.programName, known.entry.exeFilename,
-                                    VersionXOf(count.version), count.installations});
+                newer.push_back(count);
             }
         }
+        for (const VersionCount& count : MostReported(newer, versionsShown_)) {
+            reported.push_back({known.entry.programName, known.entry.exeFilename,
+                                VersionXOf(count.version), count.installations});
+        }
     }
-    std::sort(reported.begin(), reported.end(), [](const auto& a, const auto& b) {
+    // Stable: a program's versions keep MostReported's order.
+    std::stable_sort(reported.begin(), reported.end(), [](const auto& a, const auto& b) {
         return KeyOf(a.programName) < KeyOf(b.programName);
     });
     return reported;

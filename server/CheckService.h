@@ -17,6 +17,7 @@
 #include "server/ProgramLines.h"
 #include "server/ReplyText.h"
 #include "server/ReportView.h"
+#include "server/ShownVersions.h"
 #include "server/Storage.h"
 
 namespace torvik::server {
@@ -35,7 +36,11 @@ public:
     // The text shown for programs the service does not know.
     static constexpr const char* kRecheckText = "Not in the database yet";
 
-    explicit CheckService(Storage& storage);
+    // versionsShown: how many newer versions of a program the community's
+    // lines, the details and the pages list at most (MostReported).
+    explicit CheckService(Storage& storage, size_t versionsShown = kVersionsShown);
+
+    size_t VersionsShown() const { return versionsShown_; }
 
     // The reply to one check of installation (sections "recheck_str",
     // "results", "community_results", "total_points"). What is new or
@@ -58,7 +63,8 @@ public:
                          const std::string& png);
 
     // For the pages: the catalogue in name order, and the versions newer
-    // than the catalogue's that installations reported.
+    // than the catalogue's that installations reported (of each program the
+    // VersionsShown() most reported, in MostReported's order).
     std::vector<CatalogueEntry> Catalogue();
     struct Reported {
         std::string programName, exeFilename, versionX;
@@ -137,11 +143,13 @@ private:
     ProgramId IdFor(std::optional<ProgramId> id, uint64_t generation, std::string_view programName,
                     std::string_view exeFilename);
     // Appends the community lines of one program: the versions above the
-    // asking one that other installations last reported.
+    // asking one that other installations last reported, the
+    // versionsShown_ most reported of them.
     void AppendNewer(ReplyText& community, const ProgramLine& p, ProgramId program,
                      PackedVersion version, const HeldReport* own) const;
 
     Storage& storage_;
+    const size_t versionsShown_;
     // Checks of the installations of one lock go one at a time.
     std::array<std::mutex, 64> installationLocks_;
     std::shared_mutex mutex_;

@@ -152,7 +152,8 @@ std::vector<ListRow> CommunityLists::LatestUrls(const std::string& filter, ListO
         checks_, storage_.LatestUrls(KeyOf(filter), kRows),
         [](const UrlSubmission& u, const Standing& s) {
             return Ranked{{{u.programName, u.exeFilename, s.version, u.productUrl, u.downloadUrl,
-                            u.submittedAt, std::to_string(s.installations)},
+                            u.submittedAt, std::to_string(s.installations),
+                            u.approved ? "approved" : "pending"},
                            2},
                           s.installations,
                           u.submittedAt};

@@ -44,7 +44,8 @@ public:
     // name | file name | version | product URL | first submitted | popularity.
     std::vector<ListRow> LatestUpdates(const std::string& filter, ListOrder order);
     // URL submissions pending or approved: name | file name | version |
-    // product URL | download URL | date | popularity.
+    // product URL | download URL | date | popularity | "approved" or
+    // "pending" (the client makes only approved URLs links).
     std::vector<ListRow> LatestUrls(const std::string& filter, ListOrder order);
     // Reported programs without a product or download URL: name | file
     // name | version | status | popularity.

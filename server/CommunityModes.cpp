@@ -74,6 +74,13 @@ std::string CommunityModes::GetNotes(const FormFields& fields) {
         reply.Line(NewerVersionText(count));
     }
     reply.ValueSection("popularity", PopularityText(details.installations));
+    // For moderators: the submissions their approvals name.
+    if (details.pendingVersion) {
+        reply.ValueSection("pending_version", *details.pendingVersion);
+    }
+    if (details.pendingUrls) {
+        reply.ValueSection("pending_urls", *details.pendingUrls);
+    }
     return std::move(reply).Take();
 }
 
@@ -131,31 +138,39 @@ std::string CommunityModes::Search(const FormFields& fields) {
 }
 
 std::string CommunityModes::ApproveVersion(const FormFields& fields) {
-    return Moderate(fields, &CommunityService::ApproveVersion, "approve versions");
+    return Moderate(fields, &CommunityService::ApproveVersion, "approve versions", "version");
 }
 
 std::string CommunityModes::ApproveUrls(const FormFields& fields) {
-    return Moderate(fields, &CommunityService::ApproveUrls, "approve URLs");
+    return Moderate(fields, &CommunityService::ApproveUrls, "approve URLs", "urls_id");
 }
 
 std::string CommunityModes::Reject(const FormFields& fields) {
-    return Moderate(fields, &CommunityService::Reject, "take submissions offline");
+    return Moderate(fields, &CommunityService::Reject, "take submissions offline", nullptr);
 }
 
-std::string CommunityModes::Moderate(const FormFields& fields, Decision decision,
-                                     const char* what) {
+std::string CommunityModes::Moderate(const FormFields& fields, Decision decision, const char* what,
+                                     const char* named) {
     if (const auto fault =
             FieldFault(fields, {{"program_name", limits_.name}, {"exe_filename", limits_.name}})) {
         return ErrorReply(*fault);
+    }
+    // Absent in the requests of older programs, which cannot name one.
+    std::optional<std::string> submission;
+    if (const std::string* value = named == nullptr ? nullptr : Field(fields, named)) {
+        if (const auto fault = FieldFault(fields, {{named, limits_.submission}})) {
+            return ErrorReply(*fault);
+        }
+        submission = *value;
     }
     if (!NamesProgram(fields)) {
         return ErrorReply(kNoProgram);
     }
     const std::optional<std::string> installation = InstallationField(fields);
     try {
-        switch ((community_.*decision)(installation.value_or(""),
-                                       std::string(Trim(*Field(fields, "program_name"))),
-                                       std::string(Trim(*Field(fields, "exe_filename"))))) {
+        switch ((community_.*decision)(
+            installation.value_or(""), std::string(Trim(*Field(fields, "program_name"))),
+            std::string(Trim(*Field(fields, "exe_filename"))), submission)) {
         case CommunityService::Moderated::Done:
             // The client only screens the reply.
             return "";
@@ -165,6 +180,12 @@ std::string CommunityModes::Moderate(const FormFields& fields, Decision decision
             return ErrorReply("nothing of this program is waiting for approval");
         case CommunityService::Moderated::NotInCatalogue:
             return ErrorReply("the program is not in the catalogue; approve a version first");
+        case CommunityService::Moderated::NotTheOneNamed:
+            return ErrorReply("the submission shown is no longer the one waiting for approval; "
+                              "look at the program again");
+        case CommunityService::Moderated::Ambiguous:
+            return ErrorReply("more than one submission of this program is waiting for approval; "
+                              "update the program to approve the one it shows");
         }
     } catch (const StorageError&) {
     }

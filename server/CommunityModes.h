@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <optional>
 #include <string>
 
 #include "server/CommunityService.h"
@@ -16,6 +17,7 @@ struct CommunityLimits {
     size_t tags = 200;
     size_t url = 1000;
     size_t details = 16384;
+    size_t submission = 100; // "version", "urls_id" of an approval
 };
 
 // The modes of "versionchecker.aspx" around one program: its details, the
@@ -37,10 +39,13 @@ public:
     std::string Reject(const FormFields& fields);
 
 private:
-    using Decision = CommunityService::Moderated (CommunityService::*)(const std::string&,
-                                                                       const std::string&,
-                                                                       const std::string&);
-    std::string Moderate(const FormFields& fields, Decision decision, const char* what);
+    using Decision = CommunityService::Moderated (CommunityService::*)(
+        const std::string&, const std::string&, const std::string&,
+        const std::optional<std::string>&);
+    // named: the field that names the submission decided on (none for a
+    // rejection).
+    std::string Moderate(const FormFields& fields, Decision decision, const char* what,
+                         const char* named);
 
     CommunityService& community_;
     CommunityLimits limits_;

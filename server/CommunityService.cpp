@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "server/ModerationLog.h"
 #include "server/ProgramLines.h"
 
 namespace torvik::server {
@@ -55,6 +56,20 @@ bool Carriable(const std::string& name) {
     return !trimmed.empty() && trimmed.front() != '[' && !HoldsErrorMarker(name);
 }
 
+// A version as a list or the details showed it ("2.0.1 build:0") or as the
+// catalogue writes it ("2.0.1.0").
+std::optional<PackedVersion> ShownVersion(const std::string& text) {
+    std::string dotted(Trim(text));
+    if (const size_t build = dotted.find(" build:"); build != std::string::npos) {
+        dotted.replace(build, 7, ".");
+    }
+    std::array<uint32_t, 4> version{};
+    if (!ParseDottedVersion(dotted, version)) {
+        return std::nullopt;
+    }
+    return PackVersion(version);
+}
+
 } // namespace
 
 std::string NewerVersionText(const VersionCount& count) {
@@ -88,9 +103,18 @@ CommunityService::Details CommunityService::ProgramDetails(const std::string& pr
                     .exeFilename = exeFilename,
                     .entry = std::move(view.entry),
                     .notes = storage_.LoadNotes(programName, exeFilename, kNotesShown),
-                    .newer = std::move(view.newer),
+                    .newer = MostReported(view.newer, checks_.VersionsShown()),
                     .installations = view.installations,
                     .site = storage_.SiteEntryOf(programName, exeFilename)};
+    if (ModeratorOf(installation)) {
+        // What an approval sees: every installation's reports, the asker's too.
+        const std::optional<VersionCandidate> version =
+            PendingVersion(checks_.Program(programName, exeFilename), programName, exeFilename);
+        details.pendingVersion =
+            version ? FormatVersionText(UnpackVersion(version->version)) : std::string();
+        const std::optional<UrlSubmission> urls = storage_.NewestUrls(programName, exeFilename);
+        details.pendingUrls = urls ? std::to_string(urls->id) : std::string();
+    }
     if (details.entry) {
         details.programName = details.entry->programName;
         details.exeFilename = details.entry->exeFilename;
@@ -165,12 +189,25 @@ std::optional<std::string> CommunityService::FindProgramName(const std::string& 
     return candidates.front().name;
 }
 
-bool CommunityService::IsModerator(const std::string& installation) const {
+std::optional<Account> CommunityService::ModeratorOf(const std::string& installation) const {
     if (installation.empty()) {
-        return false;
+        return std::nullopt;
     }
-    const std::optional<Account> account = storage_.FindAccountOf(installation);
-    return account && account->moderator;
+    std::optional<Account> account = storage_.FindAccountOf(installation);
+    if (!account || !account->moderator) {
+        return std::nullopt;
+    }
+    return account;
+}
+
+ModerationRecord CommunityService::Record(const Account& moderator, const std::string& programName,
+                                          const std::string& exeFilename,
+                                          const char* action) const {
+    return {.decidedAt = UtcText(clock_()),
+            .moderator = moderator.name,
+            .programName = programName,
+            .exeFilename = exeFilename,
+            .action = action};
 }
 
 std::string CommunityService::LatestX(const CheckService::ProgramView& view) {
@@ -181,42 +218,81 @@ std::string CommunityService::LatestX(const CheckService::ProgramView& view) {
     return FormatVersionX(latest);
 }
 
-CommunityService::Moderated CommunityService::ApproveVersion(const std::string& installation,
-                                                             const std::string& programName,
-                                                             const std::string& exeFilename) {
-    if (!IsModerator(installation)) {
+std::optional<CommunityService::VersionCandidate>
+CommunityService::PendingVersion(const CheckService::ProgramView& view,
+                                 const std::string& programName,
+                                 const std::string& exeFilename) const {
+    VersionCandidate candidate;
+    if (view.entry) {
+        const std::string above = LatestX(view);
+        const std::optional<Submission> submitted =
+            storage_.HighestSubmission(programName, exeFilename, above);
+        if (!submitted || !ParseVersionX(submitted->versionX, candidate.version)) {
+            return std::nullopt;
+        }
+        candidate.versionX = submitted->versionX;
+        candidate.candidates = storage_.PendingVersionCount(programName, exeFilename, above);
+        return candidate;
+    }
+    // Checks record submissions only for programs of the catalogue: a new
+    // program's candidates are the versions installations report.
+    if (view.newer.empty()) {
+        return std::nullopt;
+    }
+    candidate.version = view.newer.front().version;
+    candidate.candidates = view.newer.size();
+    return candidate;
+}
+
+CommunityService::Moderated
+CommunityService::ApproveVersion(const std::string& installation, const std::string& programName,
+                                 const std::string& exeFilename,
+                                 const std::optional<std::string>& named) {
+    const std::optional<Account> moderator = ModeratorOf(installation);
+    if (!moderator) {
         return Moderated::NotModerator;
     }
     const CheckService::ProgramView view = checks_.Program(programName, exeFilename);
-    CatalogueEntry entry;
-    PackedVersion version = 0;
-    if (view.entry) {
-        const std::optional<Submission> submitted =
-            storage_.HighestSubmission(programName, exeFilename, LatestX(view));
-        if (!submitted || !ParseVersionX(submitted->versionX, version)) {
-            return Moderated::NothingPending;
+    const std::optional<VersionCandidate> candidate =
+        PendingVersion(view, programName, exeFilename);
+    if (!candidate) {
+        return Moderated::NothingPending;
+    }
+    if (named) {
+        if (ShownVersion(*named) != candidate->version) {
+            return Moderated::NotTheOneNamed;
         }
+    } else if (candidate->candidates > 1) {
+        return Moderated::Ambiguous;
+    }
+    CatalogueEntry entry;
+    if (view.entry) {
         entry = *view.entry;
     } else {
-        // Checks record submissions only for programs of the catalogue: a new
-        // program's candidates are the versions installations report.
-        if (view.newer.empty()) {
-            return Moderated::NothingPending;
-        }
-        version = view.newer.front().version;
         entry.programName = programName;
         entry.exeFilename = exeFilename;
     }
-    entry.latestVersion = DottedVersionOf(version);
-    storage_.ImportCatalogue({entry});
+    entry.latestVersion = DottedVersionOf(candidate->version);
+    ModerationRecord record =
+        Record(*moderator, entry.programName, entry.exeFilename, kApproveVersionAction);
+    record.submission = "version " + entry.latestVersion;
+    record.values = "latest version " + entry.latestVersion +
+                    (view.entry ? " (was " + view.entry->latestVersion + ")"
+                                : std::string(" (new to the catalogue)"));
+    if (!storage_.ApproveVersion(entry, view.entry ? view.entry->latestVersion : "",
+                                 candidate->versionX, record)) {
+        return Moderated::NotTheOneNamed;
+    }
     checks_.CatalogueChanged(entry);
     return Moderated::Done;
 }
 
 CommunityService::Moderated CommunityService::ApproveUrls(const std::string& installation,
                                                           const std::string& programName,
-                                                          const std::string& exeFilename) {
-    if (!IsModerator(installation)) {
+                                                          const std::string& exeFilename,
+                                                          const std::optional<std::string>& named) {
+    const std::optional<Account> moderator = ModeratorOf(installation);
+    if (!moderator) {
         return Moderated::NotModerator;
     }
     std::optional<CatalogueEntry> entry = checks_.Program(programName, exeFilename).entry;
@@ -227,13 +303,28 @@ CommunityService::Moderated CommunityService::ApproveUrls(const std::string& ins
     if (!urls) {
         return Moderated::NothingPending;
     }
+    if (named) {
+        if (Trim(*named) != std::to_string(urls->id)) {
+            return Moderated::NotTheOneNamed;
+        }
+    } else if (storage_.PendingUrlCount(programName, exeFilename) > 1) {
+        return Moderated::Ambiguous;
+    }
+    ModerationRecord record =
+        Record(*moderator, entry->programName, entry->exeFilename, kApproveUrlsAction);
+    record.submission = "URLs #" + std::to_string(urls->id);
     if (!urls->productUrl.empty()) {
         entry->productUrl = urls->productUrl;
+        record.values = "product URL " + urls->productUrl;
     }
     if (!urls->downloadUrl.empty()) {
         entry->downloadUrl = urls->downloadUrl;
+        record.values +=
+            (record.values.empty() ? "" : ", ") + std::string("download URL ") + urls->downloadUrl;
     }
-    storage_.ApproveUrls(*entry, urls->id);
+    if (!storage_.ApproveUrls(*entry, urls->id, record)) {
+        return Moderated::NotTheOneNamed;
+    }
     checks_.CatalogueChanged(*entry);
     return Moderated::Done;
 }
@@ -241,7 +332,7 @@ CommunityService::Moderated CommunityService::ApproveUrls(const std::string& ins
 CommunityService::Merged CommunityService::MergeSiteEntry(const std::string& installation,
                                                           const std::string& siteId,
                                                           int64_t programId) {
-    if (!IsModerator(installation)) {
+    if (!ModeratorOf(installation)) {
         return Merged::NotModerator;
     }
     switch (storage_.LinkSiteEntry(siteId, programId)) {
@@ -257,12 +348,18 @@ CommunityService::Merged CommunityService::MergeSiteEntry(const std::string& ins
 
 CommunityService::Moderated CommunityService::Reject(const std::string& installation,
                                                      const std::string& programName,
-                                                     const std::string& exeFilename) {
-    if (!IsModerator(installation)) {
+                                                     const std::string& exeFilename,
+                                                     const std::optional<std::string>&) {
+    const std::optional<Account> moderator = ModeratorOf(installation);
+    if (!moderator) {
         return Moderated::NotModerator;
     }
-    storage_.RejectPending(programName, exeFilename,
-                           LatestX(checks_.Program(programName, exeFilename)));
+    const CheckService::ProgramView view = checks_.Program(programName, exeFilename);
+    ModerationRecord record =
+        Record(*moderator, view.entry ? view.entry->programName : programName,
+               view.entry ? view.entry->exeFilename : exeFilename, kTakeOfflineAction);
+    record.submission = "pending ones";
+    storage_.RejectPending(programName, exeFilename, LatestX(view), record);
     return Moderated::Done;
 }
 

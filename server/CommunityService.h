@@ -29,11 +29,17 @@ public:
         // The catalogue's spelling, else the newest note's, else as asked.
         std::string programName, exeFilename;
         std::optional<CatalogueEntry> entry;
-        std::vector<Note> notes;         // newest first
-        std::vector<VersionCount> newer; // see CheckService::Program
+        std::vector<Note> notes; // newest first
+        // The versions of CheckService::Program that are listed: its
+        // VersionsShown() most reported (MostReported).
+        std::vector<VersionCount> newer;
         int installations = 0;
         // The download site's entry a moderator linked the program to.
         std::optional<SiteEntry> site;
+        // For a moderator asking, what "Approve last version" and "Approve
+        // url" would take now, as ApproveVersion and ApproveUrls take it
+        // named (empty when nothing is waiting); nothing for anyone else.
+        std::optional<std::string> pendingVersion{}, pendingUrls{};
         // Whether the service knows anything of the program.
         bool Known() const { return entry || !notes.empty() || installations > 0; }
     };
@@ -65,23 +71,43 @@ public:
                                                const std::string& details);
 
     // Moderation by the account linked to installation, which must be a
-    // moderator's. Throws StorageError (nothing is changed then).
-    enum class Moderated { Done, NotModerator, NothingPending, NotInCatalogue };
+    // moderator's. An approval names the submission the moderator was shown
+    // (named: the text of Details::pendingVersion or pendingUrls, or of the
+    // version a community list showed); it is refused unless that one is
+    // still the submission waiting. A request of an older program names
+    // none (nullopt): it is taken only when a single submission is waiting.
+    // Every decision taken joins the moderation log, in the same
+    // transaction. Throws StorageError (nothing is changed then).
+    enum class Moderated {
+        Done,
+        NotModerator,
+        NothingPending,
+        NotInCatalogue,
+        // The submission named is no longer the one waiting: superseded,
+        // rejected, approved, or a newer one came.
+        NotTheOneNamed,
+        // None named, and more than one is waiting.
+        Ambiguous,
+    };
     // The highest pending version submission becomes the catalogue's
     // latest version. A program the catalogue lacks (checks record no
     // submissions for it) is added with the highest version installations
     // reported.
     Moderated ApproveVersion(const std::string& installation, const std::string& programName,
-                             const std::string& exeFilename);
+                             const std::string& exeFilename,
+                             const std::optional<std::string>& named = std::nullopt);
     // The newest pending URL submission's URLs (those not blank) become the
     // catalogue entry's; older pending ones are superseded.
     Moderated ApproveUrls(const std::string& installation, const std::string& programName,
-                          const std::string& exeFilename);
+                          const std::string& exeFilename,
+                          const std::optional<std::string>& named = std::nullopt);
     // Takes the program's pending submissions offline: version submissions
     // above the catalogue's version and URL submissions are rejected, so
-    // that no approval takes them. Done also when none was pending.
+    // that no approval takes them. Done also when none was pending; named
+    // is not looked at.
     Moderated Reject(const std::string& installation, const std::string& programName,
-                     const std::string& exeFilename);
+                     const std::string& exeFilename,
+                     const std::optional<std::string>& named = std::nullopt);
 
     // Links a catalogue program (by its number) to an entry of the
     // download site's list, replacing earlier links of either; the
@@ -92,7 +118,23 @@ public:
                           int64_t programId);
 
 private:
-    bool IsModerator(const std::string& installation) const;
+    // The version an approval would take now: a pending submission's
+    // (versionX its padded text; empty for a program the catalogue lacks,
+    // whose candidates are the versions reported), and how many versions
+    // are candidates.
+    struct VersionCandidate {
+        PackedVersion version = 0;
+        std::string versionX;
+        size_t candidates = 0;
+    };
+    std::optional<VersionCandidate> PendingVersion(const CheckService::ProgramView& view,
+                                                   const std::string& programName,
+                                                   const std::string& exeFilename) const;
+    // The moderator's account linked to installation; nothing when it is
+    // no moderator's.
+    std::optional<Account> ModeratorOf(const std::string& installation) const;
+    ModerationRecord Record(const Account& moderator, const std::string& programName,
+                            const std::string& exeFilename, const char* action) const;
     // The catalogue's latest version of a view's entry, padded; "" without
     // one.
     static std::string LatestX(const CheckService::ProgramView& view);

@@ -289,6 +289,21 @@ CREATE INDEX installations_written ON installations (writer, written);
     R"sql(
 ALTER TABLE builds ADD COLUMN signature BLOB;
 )sql",
+    // The moderation log: every approval and rejection with the moderator's
+    // account name, the program, the submission decided on and the values
+    // it gave the catalogue, in the order of the decisions.
+    R"sql(
+CREATE TABLE moderation_log (
+    id             INTEGER PRIMARY KEY,
+    decided_at     TEXT NOT NULL,
+    moderator      TEXT NOT NULL,
+    program_name   TEXT NOT NULL,
+    exe_filename   TEXT NOT NULL,
+    action         TEXT NOT NULL,
+    submission     TEXT NOT NULL,
+    decided_values TEXT NOT NULL
+);
+)sql",
 };
 
 constexpr int kSchemaVersion = static_cast<int>(std::size(kSchemaSteps));

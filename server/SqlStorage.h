@@ -177,9 +177,17 @@ public:
                                                 const std::string& aboveVersionX) const override;
     std::optional<UrlSubmission> NewestUrls(const std::string& programName,
                                             const std::string& exeFilename) const override;
-    void ApproveUrls(const CatalogueEntry& entry, int64_t urlsId) override;
+    size_t PendingVersionCount(const std::string& programName, const std::string& exeFilename,
+                               const std::string& aboveVersionX) const override;
+    size_t PendingUrlCount(const std::string& programName,
+                           const std::string& exeFilename) const override;
+    bool ApproveVersion(const CatalogueEntry& entry, const std::string& previousVersion,
+                        const std::string& versionX, const ModerationRecord& record) override;
+    bool ApproveUrls(const CatalogueEntry& entry, int64_t urlsId,
+                     const ModerationRecord& record) override;
     size_t RejectPending(const std::string& programName, const std::string& exeFilename,
-                         const std::string& aboveVersionX) override;
+                         const std::string& aboveVersionX, const ModerationRecord& record) override;
+    void ForEachModeration(const std::function<void(const ModerationRecord&)>& each) const override;
     std::vector<ListedProgram> ListCatalogue(const std::string& filter) const override;
     std::vector<Note> LatestNotes(const std::string& filter, size_t limit) const override;
     std::vector<SubmittedVersion> LatestVersions(const std::string& filter,
@@ -258,6 +266,9 @@ private:
     // Gives the account of nameKey a password hash; the caller holds mutex_
     // and a write transaction.
     void WritePasswordHash(const std::string& nameKey, const std::string& passwordHash);
+    // Adds a decision to the moderation log; the caller holds mutex_ and a
+    // write transaction.
+    void AppendModeration(const ModerationRecord& record);
     // Writes the catalogue entries; the caller holds mutex_ and a write
     // transaction.
     void UpsertCatalogue(const std::vector<CatalogueEntry>& entries);

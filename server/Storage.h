@@ -110,6 +110,18 @@ struct UrlSubmission {
     std::string productUrl;
     std::string downloadUrl;
     std::string submittedAt; // "yyyy-mm-dd hh:nn:ss", UTC
+    bool approved = false;   // read by LatestUrls: a moderator took it
+};
+
+// One decision of a moderator, as the moderation log keeps it.
+struct ModerationRecord {
+    int64_t id = 0;          // given by the storage, in the order of the decisions
+    std::string decidedAt{}; // "yyyy-mm-dd hh:nn:ss", UTC
+    std::string moderator{}; // the account's name
+    std::string programName{}, exeFilename{};
+    std::string action{};     // "approve version", "approve URLs" or "take offline"
+    std::string submission{}; // the one decided on: "version 2.0.1.0", "URLs #12", "pending ones"
+    std::string values{};     // what the catalogue took, or what went offline
 };
 
 // A catalogue program as the community lists show it.
@@ -331,17 +343,42 @@ public:
     virtual std::optional<Submission> HighestSubmission(const std::string& programName,
                                                         const std::string& exeFilename,
                                                         const std::string& aboveVersionX) const = 0;
+    // How many different versions above aboveVersionX are pending for a
+    // program.
+    virtual size_t PendingVersionCount(const std::string& programName,
+                                       const std::string& exeFilename,
+                                       const std::string& aboveVersionX) const = 0;
     // The newest pending URL submission of a program.
     virtual std::optional<UrlSubmission> NewestUrls(const std::string& programName,
                                                     const std::string& exeFilename) const = 0;
-    // In one transaction: entry replaces the catalogue's entry of its
-    // program (as ImportCatalogue), the URL submission urlsId is approved and
-    // the program's older pending ones are superseded.
-    virtual void ApproveUrls(const CatalogueEntry& entry, int64_t urlsId) = 0;
+    // How many URL submissions of a program are pending.
+    virtual size_t PendingUrlCount(const std::string& programName,
+                                   const std::string& exeFilename) const = 0;
+    // In one transaction, when the catalogue's latest version of entry's
+    // program is still previousVersion ("" : the catalogue lacks the
+    // program) and, unless versionX is empty, the version submission
+    // versionX is still the program's highest pending one: entry replaces the
+    // catalogue's entry (as ImportCatalogue) and record joins the moderation
+    // log. Whether it did; nothing changes otherwise.
+    virtual bool ApproveVersion(const CatalogueEntry& entry, const std::string& previousVersion,
+                                const std::string& versionX, const ModerationRecord& record) = 0;
+    // In one transaction, when the URL submission urlsId is still the
+    // program's newest pending one: entry replaces the catalogue's entry of
+    // its program (as ImportCatalogue), urlsId is approved, the program's
+    // older pending ones are superseded and record joins the moderation log.
+    // Whether it did; nothing changes otherwise.
+    virtual bool ApproveUrls(const CatalogueEntry& entry, int64_t urlsId,
+                             const ModerationRecord& record) = 0;
     // In one transaction: the program's version submissions above
-    // aboveVersionX and its pending URL submissions are rejected. How many.
+    // aboveVersionX and its pending URL submissions are rejected, and
+    // record, its values completed with how many, joins the moderation log.
+    // How many.
     virtual size_t RejectPending(const std::string& programName, const std::string& exeFilename,
-                                 const std::string& aboveVersionX) = 0;
+                                 const std::string& aboveVersionX,
+                                 const ModerationRecord& record) = 0;
+    // The moderation log, oldest first, one row at a time.
+    virtual void
+    ForEachModeration(const std::function<void(const ModerationRecord&)>& each) const = 0;
 
     // The community lists. A filter is a key (KeyOf) that a row's program
     // name key or file name key must hold; an empty one holds every row.

@@ -1,15 +1,15 @@
 // torvik-service: the version-check service and its catalogue.
 //
-//   torvik-service serve --data DIR [--listen 127.0.0.1:1245] [--reply-delay-ms N]
-//                        [--corrupt-builds] [--build-delay-ms N] [--trusted-proxy ADDR]...
-//                        [the limits per client address: see "serve --help"]
+//   torvik-service serve --data DIR [--listen 127.0.0.1:1245] [--versions-shown N]
+//                        [--reply-delay-ms N] [--corrupt-builds] [--build-delay-ms N]
+//                        [--trusted-proxy ADDR]... [the limits per client: see "serve --help"]
 //   torvik-service seed-demo --data DIR [--community]
 //   torvik-service import --data DIR FILE
 //   torvik-service import-hippo --data DIR FILE
 //   torvik-service user --data DIR NAME [--moderator] [--installation ID]
 //   torvik-service publish --data DIR FILE --version V [--notes FILE]
 //                          [--signature FILE.sig]
-//   torvik-service reports|feedback --data DIR
+//   torvik-service reports|feedback|moderation --data DIR
 // Every command takes --db postgresql://... in place of --data DIR to keep
 // the data in PostgreSQL, where several "serve" processes may share it.
 #include <httplib.h>
@@ -27,6 +27,7 @@
 #include "server/CommunityService.h"
 #include "server/DemoCatalogue.h"
 #include "server/HttpService.h"
+#include "server/ModerationLog.h"
 #include "server/Postgres.h"
 #include "server/ReceivedListing.h"
 #include "server/SiteListFile.h"
@@ -60,7 +61,8 @@ bool ParseListen(const std::string& text, Address& address) {
     }
 }
 
-int Serve(const std::string& database, const std::string& listen, const ServiceOptions& options) {
+int Serve(const std::string& database, const std::string& listen, size_t versionsShown,
+          const ServiceOptions& options) {
     Address address;
     if (!ParseListen(listen, address)) {
         std::fprintf(stderr, "--listen wants HOST:PORT, for example 127.0.0.1:1245\n");
@@ -75,7 +77,7 @@ int Serve(const std::string& database, const std::string& listen, const ServiceO
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     auto storage = SqlStorage::OpenDatabase(database);
-    CheckService checks(*storage);
+    CheckService checks(*storage, versionsShown);
     CommunityService community(*storage, checks);
     HttpService service(checks, community, *storage, options);
     AdmittingServer server(service.Admission());
@@ -157,6 +159,13 @@ int main(int argc, char** argv) {
     auto* serve = app.add_subcommand("serve", "Answer the program's requests over HTTP");
     AddDatabaseOptions(serve, dataDir, db);
     serve->add_option("--listen", listen, "Address and port to listen on")->capture_default_str();
+    size_t versionsShown = kVersionsShown;
+    serve
+        ->add_option("--versions-shown", versionsShown,
+                     "How many newer versions of a program replies and pages list at most, the "
+                     "most reported first")
+        ->check(CLI::Range(1, 100))
+        ->capture_default_str();
     serve
         ->add_option("--reply-delay-ms", replyDelayMs,
                      "For tests of clients: hold back every versionchecker.aspx reply this "
@@ -238,6 +247,9 @@ int main(int argc, char** argv) {
     AddDatabaseOptions(reports, dataDir, db);
     auto* feedback = app.add_subcommand("feedback", "List the feedback received, oldest first");
     AddDatabaseOptions(feedback, dataDir, db);
+    auto* moderation = app.add_subcommand(
+        "moderation", "List the moderators' approvals and rejections, oldest first");
+    AddDatabaseOptions(moderation, dataDir, db);
 
     std::string version, notes, signature;
     auto* publish = app.add_subcommand(
@@ -262,7 +274,7 @@ int main(int argc, char** argv) {
             limits.corruptBuilds = corruptBuilds;
             limits.buildDelay = std::chrono::milliseconds(buildDelayMs);
             limits.admission.headerTime = std::chrono::milliseconds(headerMs);
-            return Serve(db.empty() ? dataDir : db, listen, limits);
+            return Serve(db.empty() ? dataDir : db, listen, versionsShown, limits);
         }
         auto storage = SqlStorage::OpenDatabase(db.empty() ? dataDir : db);
         if (seed->parsed()) {
@@ -291,6 +303,8 @@ int main(int argc, char** argv) {
             std::fputs(CrashReportsListing(*storage).c_str(), stdout);
         } else if (feedback->parsed()) {
             std::fputs(FeedbackListing(*storage).c_str(), stdout);
+        } else if (moderation->parsed()) {
+            WriteModerationLog(*storage, stdout);
         } else if (publish->parsed()) {
             Publish(*storage, file, version, notes, signature);
         }

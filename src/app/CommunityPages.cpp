@@ -12,6 +12,9 @@
 namespace torvik::app {
 namespace {
 
+// The colour of the lists' links, the one of the service's pages.
+constexpr COLORREF kLinkColour = RGB(0x1F, 0x4F, 0xBF);
+
 constexpr int kNavigationWidth = 150;
 constexpr int kMargin = 6;
 constexpr int kRowHeight = 24;
@@ -325,20 +328,28 @@ void CommunityPages::ShowMaintenance() {
     ShowPage(kDownloadSite);
 }
 
-bool CommunityPages::OnNotify(const NMHDR& header) {
+std::optional<LRESULT> CommunityPages::OnNotify(NMHDR& header) {
+    const HWND urls = ListOf(CommunityList::LatestUrls).Handle();
+    if (header.hwndFrom == urls && header.code == NM_CUSTOMDRAW) {
+        return DrawCell(CommunityList::LatestUrls, reinterpret_cast<NMLVCUSTOMDRAW&>(header));
+    }
+    if (header.hwndFrom == urls && header.code == NM_CLICK) {
+        CellClicked(CommunityList::LatestUrls, reinterpret_cast<const NMITEMACTIVATE&>(header));
+        return 0;
+    }
     const HWND online = ListOf(CommunityList::OnlineSearch).Handle();
     const HWND missing = ListOf(CommunityList::MissingUrls).Handle();
     if (header.hwndFrom != online && header.hwndFrom != missing) {
-        return false;
+        return std::nullopt;
     }
     const CommunityList list =
         header.hwndFrom == online ? CommunityList::OnlineSearch : CommunityList::MissingUrls;
     if (header.code == NM_DBLCLK) {
         onProgramChosen(list);
-        return true;
+        return TRUE;
     }
     if (header.code != NM_RCLICK || !SelectedRow(list)) {
-        return false;
+        return std::nullopt;
     }
     // The list selects the row under the mouse before it tells of the click.
     POINT at = reinterpret_cast<const NMITEMACTIVATE&>(header).ptAction;
@@ -349,7 +360,55 @@ bool CommunityPages::OnNotify(const NMHDR& header) {
     } else {
         OpenMenu(at, {{kMenuMissingUrlDetails, L"Details..."}});
     }
-    return true;
+    return TRUE;
+}
+
+std::optional<LRESULT> CommunityPages::DrawCell(CommunityList list, NMLVCUSTOMDRAW& draw) {
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT:
+        return CDRF_NOTIFYSUBITEMDRAW;
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+        const ListViewEx& view = ListOf(list);
+        const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+        const bool link = linkAt && linkAt(list, row, view.ColumnTag(draw.iSubItem)).has_value();
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(view.Handle(), WM_GETFONT, 0, 0));
+        if (link && !linkFont_) {
+            LOGFONTW underlined{};
+            ::GetObjectW(font != nullptr ? static_cast<HGDIOBJ>(font)
+                                         : ::GetStockObject(DEFAULT_GUI_FONT),
+                         sizeof underlined, &underlined);
+            underlined.lfUnderline = TRUE;
+            linkFont_.reset(::CreateFontIndirectW(&underlined));
+        }
+        // Every cell says its colour and font: the control keeps the last
+        // ones for the cells after it.
+        draw.clrText = link ? kLinkColour : ::GetSysColor(COLOR_WINDOWTEXT);
+        ::SelectObject(draw.nmcd.hdc, link && linkFont_ ? linkFont_.get()
+                                      : font != nullptr
+                                          ? font
+                                          : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT)));
+        return CDRF_NEWFONT;
+    }
+    default:
+        return CDRF_DODEFAULT;
+    }
+}
+
+void CommunityPages::CellClicked(CommunityList list, const NMITEMACTIVATE& click) {
+    const ListViewEx& view = ListOf(list);
+    LVHITTESTINFO hit{};
+    hit.pt = click.ptAction;
+    if (::SendMessageW(view.Handle(), LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 ||
+        hit.iItem < 0 || (hit.flags & LVHT_ONITEM) == 0) {
+        return;
+    }
+    RunIfSet([&] {
+        if (onCellClicked) {
+            onCellClicked(list, hit.iItem, view.ColumnTag(hit.iSubItem));
+        }
+    });
 }
 
 void CommunityPages::OpenMenu(POINT at,

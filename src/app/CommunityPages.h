@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "app/NumericEdit.h"
 #include "app/PageControl.h"
 #include "app/WebPage.h"
+#include "platform/win32/UniqueHandle.h"
 #include "ui/CommunityQueries.h"
 #include "ui/EmbeddedPages.h"
 
@@ -45,6 +48,11 @@ public:
     std::function<void()> onApproveVersion;
     // The embedded pages' addresses.
     std::function<std::wstring(EmbeddedPage)> addressOf;
+    // A cell of a list's rows (its column by the layout's order) that is a
+    // link: its address. Such cells draw as links; the others as text.
+    std::function<std::optional<std::wstring>(CommunityList, int row, int column)> linkAt;
+    // A click on a cell (its column by the layout's order).
+    std::function<void(CommunityList, int row, int column)> onCellClicked;
 
     // Creates the controls on page (the main window's "Community" page);
     // the please-wait panel is the main window's. menuOwner receives the
@@ -64,8 +72,10 @@ public:
     void ShowMaintenance();
     // The moderators' "Approve version" on the missing-URLs page.
     void ShowApproveVersion() { ::ShowWindow(approveVersion_.Handle(), SW_SHOW); }
-    // The lists' right clicks and double clicks; true when it was theirs.
-    bool OnNotify(const NMHDR& header);
+    // The lists' right clicks, double clicks, clicks on cells and the
+    // drawing of their link cells: the notification's result when it was
+    // theirs.
+    std::optional<LRESULT> OnNotify(NMHDR& header);
 
     // CommunityView
     std::wstring FilterText(CommunityList list) override;
@@ -87,6 +97,8 @@ private:
     void PageShown(int page);
     void OpenMenu(POINT at, std::initializer_list<std::pair<UINT, const wchar_t*>> items);
     void LayOutListPage(ListViewEx& list, int top);
+    std::optional<LRESULT> DrawCell(CommunityList list, NMLVCUSTOMDRAW& draw);
+    void CellClicked(CommunityList list, const NMITEMACTIVATE& click);
 
     HWND menuOwner_ = nullptr;
     PleaseWaitView* pleaseWait_ = nullptr;
@@ -107,6 +119,8 @@ private:
     HWND downloadSiteFilter_ = nullptr, downloadSiteAll_ = nullptr;
     HWND catalogueFilter_ = nullptr, catalogueAll_ = nullptr;
     Button searchDownloadSite_, searchCatalogue_, merge_;
+    // The lists' font, underlined: the link cells'.
+    win32::UniqueFont linkFont_;
 };
 
 } // namespace torvik::app

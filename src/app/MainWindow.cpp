@@ -163,8 +163,8 @@ std::optional<LRESULT> MainWindow::OnNotify(NMHDR& header) {
     if (programListMenu_ && programListMenu_->OnNotify(header, Handle())) {
         return TRUE;
     }
-    if (community_.OnNotify(header)) {
-        return TRUE;
+    if (const auto result = community_.OnNotify(header)) {
+        return result;
     }
     return std::nullopt;
 }

@@ -25,6 +25,12 @@ void MainWindow::CreateCommunity() {
         communityQueries_->ProgramChosen(list);
     };
     community_.onMerge = [this] { communityQueries_->Button6Click(); };
+    community_.linkAt = [this](CommunityList list, int row, int column) {
+        return communityQueries_->LinkAt(list, row, column);
+    };
+    community_.onCellClicked = [this](CommunityList list, int row, int column) {
+        communityQueries_->CellClicked(list, row, column);
+    };
     community_.onApproveVersion = [this] {
         contribution_->bCommunity_ApproveClick(community_.SelectedRow(CommunityList::MissingUrls));
     };

@@ -38,7 +38,12 @@ void MainWindow::CreateContribution() {
                                  loginPanel_.SetText(LoginPanel::Box::NewName, newName);
                                  return account_->bRegister_UsernameClick();
                              },
-                             [this] { lateSelect_->ShowAgain(); }},
+                             [this] { lateSelect_->ShowAgain(); },
+                             [this] {
+                                 const ProgramDetailsTexts& shown = detailsPage_.Shown();
+                                 return ContributionServices::ShownSubmissions{shown.pendingVersion,
+                                                                               shown.pendingUrls};
+                             }},
         *this);
     customSearchFlow_ = std::make_unique<CustomProgramSearch>(
         CustomSearchServices{services_.dialogs, services_.fs, inventory_->Versions, service},

@@ -29,7 +29,10 @@ const CommunityListLayout kLatestUrls{L"get_latest_urls",
                                       L"latest_urls",
                                       {L"Program name", L"Executable", L"Version", L"Product URL",
                                        L"Download URL", L"Submission Date", L"Popularity"},
-                                      {1, 2, 3, 4, 5, 6, 7}};
+                                      {1, 2, 3, 4, 5, 6, 7},
+                                      -1,
+                                      {3, 4},
+                                      8};
 const CommunityListLayout kMissingUrls{
     L"get_pending_programs",
     L"programs_missing_url",
@@ -104,6 +107,19 @@ std::vector<std::vector<std::wstring>> CommunityListRows(CommunityList list,
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::vector<bool> CommunityListLinkRows(CommunityList list,
+                                        const std::vector<std::wstring>& lines) {
+    const CommunityListLayout& layout = LayoutOf(list);
+    std::vector<bool> links;
+    for (const std::wstring& line : GetIniSectionInternal(layout.section, lines, false)) {
+        const std::vector<std::wstring> fields = _x_Split(line, L"|", true);
+        const auto state = static_cast<size_t>(layout.linkStateField - 1);
+        links.push_back(layout.linkStateField > 0 && state < fields.size() &&
+                        fields[state] == L"approved");
+    }
+    return links;
 }
 
 MultipartFields MergeHippoRequest(const std::wstring& build, const std::wstring& header,

@@ -32,6 +32,12 @@ struct CommunityListLayout {
     std::vector<int> fields;
     // The column shown through TrimUrl; -1 for none.
     int urlColumn = -1;
+    // The columns whose web addresses are links, and the reply field that
+    // says whether a row's are: only a row whose field is "approved" has
+    // links (a URL users proposed is followed only once a moderator took
+    // it); 0 for a list without links.
+    std::vector<int> linkColumns{};
+    int linkStateField = 0;
 };
 const CommunityListLayout& LayoutOf(CommunityList list);
 
@@ -54,6 +60,9 @@ MultipartFields CommunityListRequest(const std::wstring& build, const std::wstri
 // section: no rows.
 std::vector<std::vector<std::wstring>> CommunityListRows(CommunityList list,
                                                          const std::vector<std::wstring>& lines);
+
+// Per row of CommunityListRows, whether its link columns are links.
+std::vector<bool> CommunityListLinkRows(CommunityList list, const std::vector<std::wstring>& lines);
 
 // "Merge": "build", "header", "hippo_id" (the download site's row),
 // "torvik_id" (the service's row), then "mode" = "merge_hippo".

@@ -59,10 +59,15 @@ std::wstring CustomProgramSearchResult(const std::vector<std::wstring>& replyLin
 
 MultipartFields ModerationRequest(const std::wstring& build, const std::wstring& header,
                                   ModerationAction action, const std::wstring& programName,
-                                  const std::wstring& exeFilename) {
+                                  const std::wstring& exeFilename,
+                                  const std::optional<std::wstring>& shownSubmission) {
     MultipartFields form = NewServiceRequest(build, header, ModeOf(action));
     form.AddText(L"program_name", programName);
     form.AddText(L"exe_filename", exeFilename);
+    if (shownSubmission && action != ModerationAction::TakeOffline) {
+        form.AddText(action == ModerationAction::ApproveVersion ? L"version" : L"urls_id",
+                     *shownSubmission);
+    }
     return form;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,13 @@ enum class ModerationAction {
     TakeOffline,    // "community_reject_app"
 };
 // The verdict's form: "build", "header", "mode", "program_name",
-// "exe_filename". Only screening reads its reply.
+// "exe_filename", and for an approval the submission the moderator was
+// shown, when known: "version" (a version text) or "urls_id" (a URL
+// submission's number). The service takes an approval only while that one
+// is still waiting. Only screening reads its reply.
 MultipartFields ModerationRequest(const std::wstring& build, const std::wstring& header,
                                   ModerationAction action, const std::wstring& programName,
-                                  const std::wstring& exeFilename);
+                                  const std::wstring& exeFilename,
+                                  const std::optional<std::wstring>& shownSubmission = {});
 
 } // namespace torvik

@@ -1,5 +1,7 @@
 #include "ui/CommunityQueries.h"
 
+#include <algorithm>
+
 #include "common/Text.h"
 #include "inventory/UrlText.h"
 #include "ui/LinkAddress.h"
@@ -27,7 +29,30 @@ void CommunityQueries::Query(CommunityList list) {
     if (services_.showRawReplies && services_.showRawReplies()) {
         services_.dialogs.ShowMessage(JoinLines(*lines));
     }
-    view_.SetRows(list, CommunityListRows(list, *lines));
+    ShownRows& shown = shown_[list];
+    shown = {CommunityListRows(list, *lines), CommunityListLinkRows(list, *lines)};
+    view_.SetRows(list, shown.rows);
+}
+
+std::optional<std::wstring> CommunityQueries::LinkAt(CommunityList list, int row,
+                                                     int column) const {
+    const auto shown = shown_.find(list);
+    const std::vector<int>& columns = LayoutOf(list).linkColumns;
+    if (shown == shown_.end() || row < 0 || static_cast<size_t>(row) >= shown->second.rows.size() ||
+        !shown->second.links[static_cast<size_t>(row)] ||
+        std::find(columns.begin(), columns.end(), column) == columns.end()) {
+        return std::nullopt;
+    }
+    const std::vector<std::wstring>& cells = shown->second.rows[static_cast<size_t>(row)];
+    return static_cast<size_t>(column) < cells.size()
+               ? AddressToOpen(cells[static_cast<size_t>(column)])
+               : std::nullopt;
+}
+
+void CommunityQueries::CellClicked(CommunityList list, int row, int column) {
+    if (const auto address = LinkAt(list, row, column)) {
+        services_.openAddress(*address);
+    }
 }
 
 void CommunityQueries::PageShown(CommunityList list) {

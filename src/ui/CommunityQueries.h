@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,12 +72,25 @@ public:
     // The online search's "Visit website": the selected row's URL, when it
     // is a web address.
     void VisitWebsite();
+    // The web address a cell of a list's rows opens: a link column's web
+    // address in a row whose links the service approved (LayoutOf); nothing
+    // for any other cell, a URL that waits for a moderator among them, which
+    // shows as plain text.
+    std::optional<std::wstring> LinkAt(CommunityList list, int row, int column) const;
+    // A click on a cell: opens LinkAt's address, if any.
+    void CellClicked(CommunityList list, int row, int column);
 
 private:
     std::optional<std::vector<std::wstring>> Post(const MultipartFields& form);
 
     CommunityServices services_;
     CommunityView& view_;
+    // The rows each list shows, with whether their link columns are links.
+    struct ShownRows {
+        std::vector<std::vector<std::wstring>> rows;
+        std::vector<bool> links;
+    };
+    std::map<CommunityList, ShownRows> shown_;
 };
 
 } // namespace torvik

@@ -123,27 +123,42 @@ void ContributionFlow::bCommunity_ApproveClick(
     if (!selectedRow || selectedRow->size() < 2) {
         return;
     }
-    SendVerdict(ModerationAction::ApproveVersion, {(*selectedRow)[0], (*selectedRow)[1]});
+    // The row's Version column is the version the moderator saw.
+    SendVerdict(ModerationAction::ApproveVersion, {(*selectedRow)[0], (*selectedRow)[1]},
+                selectedRow->size() > 2 ? std::optional((*selectedRow)[2]) : std::nullopt);
+}
+
+std::optional<ContributionServices::ShownSubmissions> ContributionFlow::Shown() const {
+    if (!services_.shownSubmissions) {
+        return std::nullopt;
+    }
+    return services_.shownSubmissions();
 }
 
 void ContributionFlow::bCommunity2ApproveClick() {
-    SendVerdict(ModerationAction::ApproveVersion, services_.shownProgram());
+    const auto shown = Shown();
+    SendVerdict(ModerationAction::ApproveVersion, services_.shownProgram(),
+                shown ? std::optional(shown->version) : std::nullopt);
 }
 
 void ContributionFlow::bCommunity3ApproveClick() {
-    SendVerdict(ModerationAction::ApproveUrl, services_.shownProgram());
+    const auto shown = Shown();
+    SendVerdict(ModerationAction::ApproveUrl, services_.shownProgram(),
+                shown ? std::optional(shown->urls) : std::nullopt);
 }
 
 void ContributionFlow::bCommunity2RejectClick() {
     SendVerdict(ModerationAction::TakeOffline, services_.shownProgram());
 }
 
-void ContributionFlow::SendVerdict(ModerationAction action, const TProgramRecord2& program) {
+void ContributionFlow::SendVerdict(ModerationAction action, const TProgramRecord2& program,
+                                   const std::optional<std::wstring>& shownSubmission) {
     const ServiceAccess& service = services_.service;
     PleaseWaitShown wait(view_);
-    ScreenedLines(service.Post(ModerationRequest(service.build, service.header(), action,
-                                                 program.ProgramName, program.TargetExeFilename)),
-                  service.screening);
+    ScreenedLines(
+        service.Post(ModerationRequest(service.build, service.header(), action, program.ProgramName,
+                                       program.TargetExeFilename, shownSubmission)),
+        service.screening);
 }
 
 bool ContributionFlow::ShortcutPressed(const ShortcutKey& key) {

@@ -55,6 +55,14 @@ struct ContributionServices {
     // The service took a note: the details area fetches the shown program
     // again, so that the note shows under it.
     std::function<void()> noteAccepted;
+    // What the details area shows of the shown program's waiting
+    // submissions (ProgramDetailsTexts::pendingVersion, pendingUrls): the
+    // approvals name them, so that the service takes nothing the moderator
+    // did not see. Not set: the approvals name none.
+    struct ShownSubmissions {
+        std::wstring version, urls;
+    };
+    std::function<ShownSubmissions()> shownSubmissions;
 };
 
 // Contributions (a comment with tags, a product and download address) and
@@ -89,8 +97,9 @@ public:
     void bCommunity_PostNoteClick();
 
     // The verdicts. "Approve version" is about a row of the missing-URLs
-    // list (its caption and first sub-item), and does nothing without one;
-    // the others are about the shown program.
+    // list (its caption and first sub-item, and the version it shows), and
+    // does nothing without one; the others are about the shown program and
+    // its submissions as the details show them.
     void bCommunity_ApproveClick(const std::optional<std::vector<std::wstring>>& selectedRow);
     void bCommunity2ApproveClick(); // "Approve last version"
     void bCommunity3ApproveClick(); // "Approve url"
@@ -102,7 +111,9 @@ public:
 private:
     void ShowPanel(ContributionView::Page page);
     bool ConfirmAlias(const std::wstring& alias);
-    void SendVerdict(ModerationAction action, const TProgramRecord2& program);
+    void SendVerdict(ModerationAction action, const TProgramRecord2& program,
+                     const std::optional<std::wstring>& shownSubmission = {});
+    std::optional<ContributionServices::ShownSubmissions> Shown() const;
 
     ContributionServices services_;
     ContributionView& view_;

@@ -64,6 +64,8 @@ ProgramDetailsTexts ReadProgramDetails(const std::vector<std::wstring>& reply,
         texts.newVersions = L"<no new version found from the community>";
     }
     texts.popularity = IniSectionValue(L"popularity", reply);
+    texts.pendingVersion = IniSectionValue(L"pending_version", reply);
+    texts.pendingUrls = IniSectionValue(L"pending_urls", reply);
     return texts;
 }
 

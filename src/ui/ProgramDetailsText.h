@@ -15,6 +15,10 @@ struct ProgramDetailsTexts {
     std::wstring fileHippoVersion;
     std::wstring newVersions;
     std::wstring popularity;
+    // For a moderator: the submissions the approvals would take now (a
+    // version as the lists show it, a URL submission's number), as the
+    // service told; empty when none waits or the asker is no moderator.
+    std::wstring pendingVersion, pendingUrls;
     bool operator==(const ProgramDetailsTexts&) const = default;
 };
 

@@ -1,6 +1,8 @@
 // The version check of updater.exe against torvik-service on 127.0.0.1:1245
 // ("/local_url2"). tests/e2e/with-service starts the service with its demo
-// catalogue and runs CheckE2E.*; stops it and runs CheckE2EWithoutService.*;
+// catalogue, first taking no new program name from this address, and runs
+// CheckE2ELimitedService.*; then as usual, and runs CheckE2E.*; stops it and
+// runs CheckE2EWithoutService.*;
 // starts it again while another process holds its database locked and runs
 // CheckE2EFailingService.*; and last CheckE2ESlowService.* against a service
 // that holds its replies back. The later groups find the last reply the
@@ -16,6 +18,26 @@ namespace {
 class CheckE2E : public CheckE2EBase {};
 class CheckE2EWithoutService : public CheckE2EBase {};
 class CheckE2EFailingService : public CheckE2EBase {};
+class CheckE2ELimitedService : public CheckE2EBase {};
+
+TEST_F(CheckE2ELimitedService, ACheckPastTheAddresssBoundIsRefusedWithItsReason) {
+    ::DeleteFileW(lastReply.c_str());
+    ::DeleteFileW(cache.c_str());
+    UpdaterProcess updater(exe, L"/local_url2 /autorun");
+    const HWND window = StartCheck(updater);
+    ASSERT_NE(window, nullptr);
+    const HWND box = WaitForBox(updater.Id(), L"TorvikExcept", kCheckTimeoutMs);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(BoxText(box).rfind(L"error: too many new program names from your address; please "
+                                 L"try again in 60 minutes",
+                                 0),
+              0u)
+        << BoxText(box);
+    PressOk(box);
+    EXPECT_EQ(::GetFileAttributesW(lastReply.c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a refused check is no reply to keep";
+    EXPECT_EQ(updater.Close(), 0u);
+}
 
 TEST_F(CheckE2E, ACheckShowsEveryStatusAndIsKeptForTheNextStart) {
     ::DeleteFileW(lastReply.c_str());

@@ -139,7 +139,8 @@ TEST_F(CheckExchange, TwoInstancesOnOneDatabaseSeeEachOthersReportsAtOnce) {
     checkThrough(two, later, L"user_GGGGGGGGGGGGGGGGGGGG_2026-12-10 10:00:00.000");
     checkThrough(one, early, L"user_FFFFFFFFFFFFFFFFFFFF_2026-12-10 10:00:00.000");
     EXPECT_EQ(early.ProgramList[0]->ReceivedNotes,
-              L"1 user has 2.0.0 build:7, 1 user has 3.1.0 build:0");
+              L"1 user has 3.1.0 build:0, 1 user has 2.0.0 build:7")
+        << "as often reported: the higher first";
     EXPECT_TRUE(view.messages.empty());
 }
 

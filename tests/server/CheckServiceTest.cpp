@@ -90,8 +90,9 @@ TEST_F(CheckServiceTest, NewerVersionsAreSubmissionsAndOtherUsersSeeThem) {
     const std::string b =
         service.Check("user_B", {Program("DEMO APP", "scanfix_app.exe", {1, 2, 3, 4})});
     EXPECT_EQ(Section(b, "community_results"),
-              (std::vector<std::string>{"DEMO APP|scanfix_app.exe|00001.00004.00000.00000|1",
-                                        "DEMO APP|scanfix_app.exe|00002.00000.00000.00001|2"}));
+              (std::vector<std::string>{"DEMO APP|scanfix_app.exe|00002.00000.00000.00001|2",
+                                        "DEMO APP|scanfix_app.exe|00001.00004.00000.00000|1"}))
+        << "the most reported first";
     EXPECT_EQ(storage.details.size(), 1u) << "details once per executable and version";
     EXPECT_EQ(storage.ReportCount(), 4u);
 
@@ -101,6 +102,50 @@ TEST_F(CheckServiceTest, NewerVersionsAreSubmissionsAndOtherUsersSeeThem) {
         service.Check("user_B", {Program("Demo App", "scanfix_app.exe", {1, 2, 3, 4})});
     EXPECT_EQ(Section(b2, "community_results"),
               (std::vector<std::string>{"Demo App|scanfix_app.exe|00002.00000.00000.00001|3"}));
+}
+
+// Forty invented installations, each with a version of its own, must not put
+// forty lines into every user's reply: the most reported versions are
+// listed, as often reported the higher first, and no more than the cap.
+TEST_F(CheckServiceTest, TheCommunityLinesOfAProgramAreTheMostReportedUpToTheCap) {
+    const struct {
+        size_t cap;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {kVersionsShown,
+         {"00002.00000.00000.00000|3", "00009.00000.00000.00040|2", "00001.00005.00000.00000|2",
+          "00009.00000.00000.00039|1", "00009.00000.00000.00038|1"}},
+        {1, {"00002.00000.00000.00000|3"}},
+    };
+    for (const auto& c : cases) {
+        FakeStorage fresh;
+        fresh.ImportCatalogue(storage.LoadCatalogue());
+        CheckService service(fresh, c.cap);
+        for (uint32_t i = 1; i <= 40; ++i) {
+            service.Check("fake_" + std::to_string(i),
+                          {Program("Demo App", "scanfix_app.exe", {9, 0, 0, i})});
+        }
+        for (const char* user : {"user_B", "user_C", "user_D"}) {
+            service.Check(user, {Program("Demo App", "scanfix_app.exe", {2, 0, 0, 0})});
+        }
+        for (const char* user : {"user_E", "user_F"}) {
+            service.Check(user, {Program("Demo App", "scanfix_app.exe", {1, 5, 0, 0})});
+        }
+        service.Check("fake_41", {Program("Demo App", "scanfix_app.exe", {9, 0, 0, 40})});
+        const std::string reply =
+            service.Check("user_A", {Program("Demo App", "scanfix_app.exe", {1, 3, 0, 0})});
+        std::vector<std::string> lines;
+        for (const std::string& line : Section(reply, "community_results")) {
+            lines.push_back(line.substr(std::string("Demo App|scanfix_app.exe|").size()));
+        }
+        EXPECT_EQ(lines, c.lines) << c.cap;
+        // The page of newer versions: the same ones, per program.
+        std::vector<std::string> page;
+        for (const auto& r : service.NewerThanCatalogue()) {
+            page.push_back(r.versionX + "|" + std::to_string(r.installations));
+        }
+        EXPECT_EQ(page, c.lines) << c.cap;
+    }
 }
 
 TEST_F(CheckServiceTest, AServiceStartedAnewKnowsWhatWasRecorded) {

@@ -14,7 +14,9 @@
 #include "exchange/CheckRequest.h"
 #include "protocol/IniSections.h"
 #include "protocol/Split.h"
+#include "server/CommunityModes.h"
 #include "server/DemoCatalogue.h"
+#include "server/ModerationLog.h"
 #include "server/SqlStorage.h"
 #include "service/ReplyScreening.h"
 #include "service/ServiceTransport.h"
@@ -23,11 +25,17 @@ namespace torvik::server {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string kModerator = "user_E2EDETAILSMODERATOR01_2026-12-11 00:00:00.000";
 const std::string kHelper = "user_HELPERHELPERHELPER01_2026-12-11 00:00:00.000"; // an account
 const std::string kReporter = "user_REPORTERREPORTER0001_2026-12-11 00:00:00.000";
 const std::string kOther = "user_OTHEROTHEROTHER00001_2026-12-11 00:00:00.000";
+const std::string kAmbiguous =
+    "error: more than one submission of this program is waiting for approval; update the program "
+    "to approve the one it shows";
+const std::string kNotTheOneNamed = "error: the submission shown is no longer the one waiting for "
+                                    "approval; look at the program again";
 
 std::wstring W(const std::string& text) {
     return Utf8ToString(text);
@@ -73,6 +81,13 @@ protected:
                          const std::string& program, const std::string& exe) {
         return Ask(installation,
                    {{"mode", mode}, {"program_name", program}, {"exe_filename", exe}});
+    }
+    // An approval by the moderator that names the submission.
+    std::string Approve(const std::string& mode, const std::string& program, const std::string& exe,
+                        const std::string& field, const std::string& named) {
+        return Ask(
+            kModerator,
+            {{"mode", mode}, {"program_name", program}, {"exe_filename", exe}, {field, named}});
     }
     // The status the service gives one installation's program in a check.
     std::string Status(const std::string& installation, const std::string& program,
@@ -148,8 +163,8 @@ TEST_F(SeededCommunity, GetNotesAnswersEverySection) {
          "[download_url]\r\nhttps://example.org/demo-app/download\r\n"
          "[filehippo_url]\r\n[filehippo_version]\r\n"
          "[program_id_enc]\r\n64656D6F206170700A7363616E6669785F6170702E657865\r\n"
-         "[new_versions]\r\n1 user has 3.0.0 build:0\r\n1 user has 2.1.0 build:0\r\n"
-         "2 users have 2.0.0 build:0\r\n"
+         "[new_versions]\r\n2 users have 2.0.0 build:0\r\n1 user has 3.0.0 build:0\r\n"
+         "1 user has 2.1.0 build:0\r\n"
          "[popularity]\r\n5 users"},
         // The asking installation's own report is no other user's.
         {"Demo App", "scanfix_app.exe", kReporter, ""},
@@ -176,7 +191,7 @@ TEST_F(SeededCommunity, GetNotesAnswersEverySection) {
         ExpectScreenedOk(reply);
         if (c.reply.empty()) {
             EXPECT_EQ(Value(reply, "new_versions"),
-                      "1 user has 3.0.0 build:0\r\n2 users have 2.0.0 build:0");
+                      "2 users have 2.0.0 build:0\r\n1 user has 3.0.0 build:0");
             EXPECT_EQ(Value(reply, "popularity"), "5 users");
         } else {
             EXPECT_EQ(reply, c.reply) << c.program;
@@ -207,6 +222,42 @@ TEST_F(SeededCommunity, TheProgramPageShowsTheDetailsAndUnknownIdsAre404) {
         EXPECT_EQ(missing->status, 404) << bad;
         EXPECT_THAT(missing->body, HasSubstr("Program not found"));
     }
+}
+
+// Invented installations reporting a version each: the details, the
+// program's page and the page of recent updates list the most reported
+// versions, no more than the service's cap.
+TEST_F(CommunityExchange, TheDetailsAndPagesListNoMoreVersionsThanTheCap) {
+    for (int i = 1; i <= 12; ++i) {
+        Status("fake_" + std::to_string(i), "Demo App", "scanfix_app.exe", 9, i);
+    }
+    Status("user_B", "Demo App", "scanfix_app.exe", 2);
+    Status("user_C", "Demo App", "scanfix_app.exe", 2);
+    const std::string expected = "2 users have 2.0.0 build:0\r\n1 user has 9.12.0 build:0\r\n"
+                                 "1 user has 9.11.0 build:0\r\n1 user has 9.10.0 build:0\r\n"
+                                 "1 user has 9.9.0 build:0";
+    EXPECT_EQ(Value(Notes("Demo App", "scanfix_app.exe"), "new_versions"), expected);
+    EXPECT_EQ(Value(Notes("Demo App", "scanfix_app.exe"), "popularity"), "14 users");
+
+    httplib::Client client("127.0.0.1", running->Port());
+    client.set_read_timeout(10);
+    const std::string id = Value(Notes("Demo App", "scanfix_app.exe"), "program_id_enc");
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    const auto page = client.Get("/program.aspx?id=" + id);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(count(page->body, "<li>"), kVersionsShown);
+    EXPECT_THAT(page->body, HasSubstr("<li>2 users have 2.0.0 build:0</li>"));
+    EXPECT_THAT(page->body, Not(HasSubstr("9.8.0 build:0")));
+    const auto updates = client.Get("/AppFrame_Updater.aspx?mode=2");
+    ASSERT_TRUE(updates);
+    EXPECT_EQ(count(updates->body, "<td>scanfix_app.exe</td>"), kVersionsShown);
+    EXPECT_THAT(updates->body, Not(HasSubstr("9.8.0 build:0")));
 }
 
 TEST_F(CommunityExchange, APostedNoteShowsAtTheNextGetNotesDefused) {
@@ -337,7 +388,13 @@ TEST_F(CommunityExchange, AnApprovedVersionIsTheCataloguesAtOnce) {
     // version.
     EXPECT_EQ(Status(kReporter, "New Tool", "new.exe", 5), "no result");
     EXPECT_EQ(Status(kOther, "New Tool", "new.exe", 6), "no result");
-    EXPECT_EQ(Moderate(kModerator, "community_approve_app", "New Tool", "new.exe"), "");
+    EXPECT_EQ(Moderate(kModerator, "community_approve_app", "New Tool", "new.exe"), kAmbiguous)
+        << "a request that names no version, with two reported";
+    EXPECT_EQ(Value(Notes("New Tool", "new.exe", kModerator), "pending_version"), "6.0.0 build:0");
+    EXPECT_EQ(Approve("community_approve_app", "New Tool", "new.exe", "version", "5.0.0 build:0"),
+              kNotTheOneNamed);
+    EXPECT_EQ(Approve("community_approve_app", "New Tool", "new.exe", "version", "6.0.0 build:0"),
+              "");
     EXPECT_EQ(Status(kOther, "New Tool", "new.exe", 6), "2");
     EXPECT_EQ(Status(kReporter, "New Tool", "new.exe", 5), "1");
     EXPECT_EQ(Moderate(kModerator, "community_approve_app", "Nothing", "nothing.exe"),
@@ -362,7 +419,12 @@ TEST_F(CommunityExchange, ApprovedUrlsReplaceTheCataloguesAndRejectedOnesStayOut
               "[reply]\r\nok");
     EXPECT_EQ(urls(), std::pair(std::string("https://example.org/demo-tool"), std::string()))
         << "pending URLs are not shown";
-    EXPECT_EQ(approveUrl(), "");
+    EXPECT_EQ(approveUrl(), kAmbiguous) << "two are waiting, and the request names neither";
+    const std::string shown =
+        Value(Notes("Demo Tool", "scanfix_tool.exe", kModerator), "pending_urls");
+    EXPECT_EQ(
+        Approve("community_approve_app_url", "demo tool", "scanfix_tool.exe", "urls_id", shown),
+        "");
     EXPECT_EQ(urls(), std::pair(std::string("https://new.example/"),
                                 std::string("https://new.example/dl")));
     EXPECT_EQ(approveUrl(), "error: nothing of this program is waiting for approval")
@@ -376,6 +438,105 @@ TEST_F(CommunityExchange, ApprovedUrlsReplaceTheCataloguesAndRejectedOnesStayOut
     ASSERT_EQ(Post("", "Stranger", "s.exe", "", "", "https://s.example/"), "[reply]\r\nok");
     EXPECT_EQ(Moderate(kModerator, "community_approve_app_url", "Stranger", "s.exe"),
               "error: the program is not in the catalogue; approve a version first");
+}
+
+// What a moderator was shown is what an approval takes: a submission that
+// came, went or was decided on since then refuses it, and each decision
+// joins the moderation log with the moderator's name.
+TEST_F(CommunityExchange, AnApprovalTakesOnlyTheSubmissionTheModeratorWasShown) {
+    const auto shown = [&](const std::string& section) {
+        return Value(Notes("Demo App", "scanfix_app.exe", kModerator), section);
+    };
+    EXPECT_THAT(Notes("Demo App", "scanfix_app.exe", kHelper), Not(HasSubstr("[pending_")))
+        << "only moderators are told";
+    EXPECT_EQ(shown("pending_version"), "");
+    EXPECT_EQ(shown("pending_urls"), "");
+    EXPECT_EQ(Approve("community_approve_app", "Demo App", "scanfix_app.exe", "version", ""),
+              "error: nothing of this program is waiting for approval");
+
+    Status(kReporter, "Demo App", "scanfix_app.exe", 2);
+    const std::string version = shown("pending_version");
+    EXPECT_EQ(version, "2.0.0 build:0");
+    Status(kOther, "Demo App", "scanfix_app.exe", 3); // after the moderator looked
+    EXPECT_EQ(Approve("community_approve_app", "Demo App", "scanfix_app.exe", "version", version),
+              kNotTheOneNamed);
+    EXPECT_EQ(Moderate(kModerator, "community_approve_app", "Demo App", "scanfix_app.exe"),
+              kAmbiguous);
+    EXPECT_EQ(Status(kReporter, "Demo App", "scanfix_app.exe", 2), "3") << "nothing approved";
+    EXPECT_EQ(shown("pending_version"), "3.0.0 build:0");
+    EXPECT_EQ(Approve("community_approve_app", "Demo App", "scanfix_app.exe", "version",
+                      std::string(CommunityLimits{}.submission + 1, '3')),
+              "error: the field version is longer than 100 bytes");
+
+    ASSERT_EQ(Post("", "Demo App", "scanfix_app.exe", "", "", "https://seen.example/"),
+              "[reply]\r\nok");
+    const std::string seenUrls = shown("pending_urls");
+    ASSERT_EQ(Post("", "Demo App", "scanfix_app.exe", "", "", "https://late.example/"),
+              "[reply]\r\nok");
+    EXPECT_EQ(
+        Approve("community_approve_app_url", "Demo App", "scanfix_app.exe", "urls_id", seenUrls),
+        kNotTheOneNamed)
+        << "a newer one came";
+    const std::string lateUrls = shown("pending_urls");
+    EXPECT_NE(lateUrls, seenUrls);
+    EXPECT_EQ(Moderate(kModerator, "community_reject_app", "Demo App", "scanfix_app.exe"), "");
+    for (const auto& [mode, field, named] :
+         {std::tuple{"community_approve_app_url", "urls_id", lateUrls},
+          std::tuple{"community_approve_app", "version", std::string("3.0.0 build:0")}}) {
+        EXPECT_EQ(Approve(mode, "Demo App", "scanfix_app.exe", field, named),
+                  "error: nothing of this program is waiting for approval")
+            << "rejected: " << mode;
+    }
+    EXPECT_EQ(Value(Notes("Demo App", "scanfix_app.exe"), "product_url"),
+              "https://example.org/demo-app");
+
+    Status("user_NEWER", "Demo App", "scanfix_app.exe", 4);
+    ASSERT_EQ(Post("", "Demo App", "scanfix_app.exe", "", "", "https://taken.example/"),
+              "[reply]\r\nok");
+    EXPECT_EQ(Approve("community_approve_app", "Demo App", "scanfix_app.exe", "version",
+                      shown("pending_version")),
+              "");
+    const std::string takenUrls = shown("pending_urls");
+    EXPECT_EQ(
+        Approve("community_approve_app_url", "Demo App", "scanfix_app.exe", "urls_id", takenUrls),
+        "");
+    EXPECT_EQ(Status(kReporter, "Demo App", "scanfix_app.exe", 4), "2");
+    EXPECT_EQ(Value(Notes("Demo App", "scanfix_app.exe"), "product_url"), "https://taken.example/");
+    // The community's list tells the approved URLs from those still waiting.
+    ASSERT_EQ(Post("", "Demo App", "scanfix_app.exe", "", "", "https://next.example/"),
+              "[reply]\r\nok");
+    const std::string latest =
+        Ask(kOther, {{"mode", "get_latest_urls"}, {"filter", "demo app"}, {"order", "1"}});
+    EXPECT_THAT(latest, HasSubstr("|https://next.example/||"));
+    EXPECT_THAT(latest, HasSubstr("|pending\r\n"));
+    const size_t taken = latest.find("https://taken.example/");
+    ASSERT_NE(taken, std::string::npos) << latest;
+    const size_t end = std::min(latest.find('\r', taken), latest.size());
+    EXPECT_EQ(latest.substr(end - 9, 9), "|approved") << latest;
+
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    WriteModerationLog(*storage, out);
+    std::fclose(out);
+    const std::string log(text, size);
+    std::free(text);
+    const std::regex line(R"(#\d+ \d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC, E2E Moderator, )"
+                          R"(([a-zA-Z ]+), Demo App \(scanfix_app.exe\), submission: ([^,]*), )"
+                          R"(values: (.*)\n)");
+    std::vector<std::string> decisions;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+         ++it) {
+        decisions.push_back((*it)[1].str() + " | " + (*it)[2].str() + " | " + (*it)[3].str());
+    }
+    EXPECT_THAT(decisions,
+                ::testing::ElementsAre(
+                    "take offline | pending ones | 2 version submissions and 2 URL submissions "
+                    "taken offline",
+                    "approve version | version 4.0.0.0 | latest version 4.0.0.0 (was 1.3.0.0)",
+                    "approve URLs | URLs #" + takenUrls + " | product URL https://taken.example/"))
+        << log;
 }
 
 TEST_F(CommunityExchange, CustomProgramSearchNamesTheBestMatch) {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "server/ModerationLog.h"
 #include "server/ProgramLines.h"
 #include "server/Storage.h"
 
@@ -225,38 +226,111 @@ public:
         }
         return std::nullopt;
     }
-    void ApproveUrls(const CatalogueEntry& entry, int64_t urlsId) override {
-        if (failWrites) {
-            throw StorageError("the disk is full");
-        }
-        ImportCatalogue({entry});
+    size_t PendingVersionCount(const std::string& programName, const std::string& exeFilename,
+                               const std::string& aboveVersionX) const override {
         std::lock_guard lock(mutex_);
-        for (auto& [urls, state] : urls_) {
-            if (state == "pending" && urls.id <= urlsId &&
-                Same(urls, entry.programName, entry.exeFilename)) {
-                state = urls.id == urlsId ? "approved" : "superseded";
+        std::set<std::string> versions;
+        for (const auto& [key, s] : submissions_) {
+            if (Same(s, programName, exeFilename) && s.versionX > aboveVersionX &&
+                !rejected_.contains(key)) {
+                versions.insert(s.versionX);
             }
         }
+        return versions.size();
+    }
+    size_t PendingUrlCount(const std::string& programName,
+                           const std::string& exeFilename) const override {
+        std::lock_guard lock(mutex_);
+        return static_cast<size_t>(std::count_if(urls_.begin(), urls_.end(), [&](const auto& u) {
+            return u.second == "pending" && Same(u.first, programName, exeFilename);
+        }));
+    }
+    bool ApproveVersion(const CatalogueEntry& entry, const std::string& previousVersion,
+                        const std::string& versionX, const ModerationRecord& record) override {
+        if (failWrites) {
+            throw StorageError("the disk is full");
+        }
+        {
+            std::lock_guard lock(mutex_);
+            const auto known =
+                catalogue_.find(KeyOf(entry.programName) + "\n" + KeyOf(entry.exeFilename));
+            if ((known == catalogue_.end() ? std::string() : known->second.latestVersion) !=
+                previousVersion) {
+                return false;
+            }
+            std::string highest;
+            for (const auto& [key, s] : submissions_) {
+                if (Same(s, entry.programName, entry.exeFilename) && !rejected_.contains(key)) {
+                    highest = std::max(highest, s.versionX);
+                }
+            }
+            if (!versionX.empty() && highest != versionX) {
+                return false;
+            }
+            moderation_.push_back(record);
+            moderation_.back().id = static_cast<int64_t>(moderation_.size());
+        }
+        ImportCatalogue({entry});
+        return true;
+    }
+    bool ApproveUrls(const CatalogueEntry& entry, int64_t urlsId,
+                     const ModerationRecord& record) override {
+        if (failWrites) {
+            throw StorageError("the disk is full");
+        }
+        {
+            std::lock_guard lock(mutex_);
+            int64_t newest = 0;
+            for (const auto& [urls, state] : urls_) {
+                if (state == "pending" && Same(urls, entry.programName, entry.exeFilename)) {
+                    newest = std::max(newest, urls.id);
+                }
+            }
+            if (newest != urlsId) {
+                return false;
+            }
+            for (auto& [urls, state] : urls_) {
+                if (state == "pending" && urls.id <= urlsId &&
+                    Same(urls, entry.programName, entry.exeFilename)) {
+                    state = urls.id == urlsId ? "approved" : "superseded";
+                }
+            }
+            moderation_.push_back(record);
+            moderation_.back().id = static_cast<int64_t>(moderation_.size());
+        }
+        ImportCatalogue({entry});
+        return true;
     }
     size_t RejectPending(const std::string& programName, const std::string& exeFilename,
-                         const std::string& aboveVersionX) override {
+                         const std::string& aboveVersionX,
+                         const ModerationRecord& record) override {
         std::lock_guard lock(mutex_);
         if (failWrites) {
             throw StorageError("the disk is full");
         }
-        size_t rejected = 0;
+        size_t versions = 0, urlsRejected = 0;
         for (const auto& [key, s] : submissions_) {
             if (Same(s, programName, exeFilename) && s.versionX > aboveVersionX) {
-                rejected += rejected_.insert(key).second;
+                versions += rejected_.insert(key).second;
             }
         }
         for (auto& [urls, state] : urls_) {
             if (state == "pending" && Same(urls, programName, exeFilename)) {
                 state = "rejected";
-                ++rejected;
+                ++urlsRejected;
             }
         }
-        return rejected;
+        moderation_.push_back(record);
+        moderation_.back().id = static_cast<int64_t>(moderation_.size());
+        moderation_.back().values = RejectedText(versions, urlsRejected);
+        return versions + urlsRejected;
+    }
+    void
+    ForEachModeration(const std::function<void(const ModerationRecord&)>& each) const override {
+        std::lock_guard lock(mutex_);
+        for (const auto& m : moderation_) {
+            each(m);
+        }
     }
     void SaveCrashReport(const CrashReport& report) override {
         std::lock_guard lock(mutex_);
@@ -364,6 +438,7 @@ public:
         for (auto it = urls_.rbegin(); it != urls_.rend() && out.size() < limit; ++it) {
             if ((it->second == "pending" || it->second == "approved") && Holds(it->first, filter)) {
                 out.push_back(it->first);
+                out.back().approved = it->second == "approved";
             }
         }
         return out;
@@ -469,6 +544,7 @@ private:
     std::map<std::string, std::string> links_;  // site ids by program key
     std::vector<CrashReport> crashReports_;
     std::vector<Feedback> feedback_;
+    std::vector<ModerationRecord> moderation_;
     std::vector<std::pair<PublishedBuild, std::string>> builds_; // in order of publishing
 };
 

@@ -213,9 +213,9 @@ TEST_F(ListsExchange, EachListAnswersItsSectionWithTheFieldsInTheProgramsOrder) 
         {"get_latest_urls",
          "latest_urls",
          {"Demo App|scanfix_app.exe|1.3.0 build:0||https://HTTP-Error.example/|"
-          "2026-12-11 10:00:00|3",
+          "2026-12-11 10:00:00|3|pending",
           "Demo Tool|scanfix_tool.exe|10.0.3 build:0|https://t.example/p/q|https://t.example/dl|"
-          "2026-12-11 09:00:00|1"}},
+          "2026-12-11 09:00:00|1|pending"}},
         {"get_pending_programs",
          "programs_missing_url",
          {"Unknown Thing|thing.exe|3.1.0 build:0|not in the catalogue|2",
@@ -338,7 +338,7 @@ TEST_F(ListsExchange, EveryLineHasItsFieldsAndNoUsersTextReadsAsAMarkerOrAHeader
     } lists[] = {{"search_programs", "results", 6},
                  {"get_latest_comments", "latest_comments", 6},
                  {"get_latest_updates", "latest_updates", 6},
-                 {"get_latest_urls", "latest_urls", 7},
+                 {"get_latest_urls", "latest_urls", 8},
                  {"get_pending_programs", "programs_missing_url", 5}};
     for (const auto& list : lists) {
         for (const std::string order : {"0", "1", "2"}) {

@@ -93,15 +93,31 @@ TEST_F(Contributions, OnlyPendingSubmissionsAreFoundAndDecidedOnce) {
 
     CatalogueEntry entry = DemoCatalogue()[0];
     entry.downloadUrl = newest->downloadUrl;
-    storage->ApproveUrls(entry, newest->id);
+    EXPECT_FALSE(storage->ApproveUrls(entry, newest->id, {.action = "approve URLs"}))
+        << "a newer submission came after the one decided on";
+    EXPECT_EQ(storage->LoadCatalogue()[0].downloadUrl, DemoCatalogue()[0].downloadUrl);
+    EXPECT_EQ(storage->PendingUrlCount("Demo App", "scanfix_app.exe"), 3u);
+    const auto latest = storage->NewestUrls("DEMO APP", "scanfix_app.exe");
+    ASSERT_TRUE(latest);
+    EXPECT_TRUE(storage->ApproveUrls(entry, latest->id, {.action = "approve URLs"}));
     EXPECT_EQ(storage->LoadCatalogue()[0].downloadUrl, "https://b/");
-    ASSERT_TRUE(storage->NewestUrls("Demo App", "scanfix_app.exe"));
-    EXPECT_EQ(storage->NewestUrls("Demo App", "scanfix_app.exe")->productUrl, "https://c/")
-        << "the older one was superseded, the later one waits";
+    EXPECT_EQ(storage->NewestUrls("Demo App", "scanfix_app.exe"), std::nullopt)
+        << "the older ones were superseded";
+    EXPECT_FALSE(storage->ApproveUrls(entry, latest->id, {.action = "approve URLs"}))
+        << "decided once";
+    storage->SaveContribution(std::nullopt, AppUrls("https://d/", ""));
+    EXPECT_EQ(storage->PendingUrlCount("Demo App", "scanfix_app.exe"), 1u);
 
     // Above 1.5: versions 2 and 3 and the waiting URLs.
-    EXPECT_EQ(storage->RejectPending("Demo App", "scanfix_app.exe", "00001.00005.00000.00000"), 3u);
-    EXPECT_EQ(storage->RejectPending("Demo App", "scanfix_app.exe", ""), 1u) << "version 1 only";
+    EXPECT_EQ(
+        storage->PendingVersionCount("Demo App", "scanfix_app.exe", "00001.00005.00000.00000"), 2u);
+    EXPECT_EQ(storage->RejectPending("Demo App", "scanfix_app.exe", "00001.00005.00000.00000",
+                                     {.action = "take offline"}),
+              3u);
+    EXPECT_EQ(storage->RejectPending("Demo App", "scanfix_app.exe", "", {.action = "take offline"}),
+              1u)
+        << "version 1 only";
+    EXPECT_EQ(storage->PendingVersionCount("Demo App", "scanfix_app.exe", ""), 0u);
     EXPECT_EQ(highest(""), "none");
     EXPECT_EQ(storage->NewestUrls("Demo App", "scanfix_app.exe"), std::nullopt);
     // A check submitting a rejected version again leaves it rejected.
@@ -109,6 +125,58 @@ TEST_F(Contributions, OnlyPendingSubmissionsAreFoundAndDecidedOnce) {
                        {{"inst-2", "Demo App", "scanfix_app.exe", "00003.00000.00000.00000"}});
     EXPECT_EQ(highest(""), "none");
     EXPECT_EQ(storage->LoadSubmissions().size(), 3u) << "rejected submissions stay";
+}
+
+TEST_F(Contributions, AVersionIsApprovedOnlyAsTheModeratorSawIt) {
+    storage->ImportCatalogue(DemoCatalogue());
+    const CatalogueEntry before = DemoCatalogue()[0];
+    storage->SaveCheck({}, {},
+                       {{"inst-1", "Demo App", "scanfix_app.exe", "00002.00000.00000.00000"}});
+    CatalogueEntry approved = before;
+    approved.latestVersion = "2.0.0.0";
+    const auto approve = [&](const std::string& previous, const std::string& versionX) {
+        return storage->ApproveVersion(approved, previous, versionX,
+                                       {.decidedAt = "2026-12-14 04:00:00",
+                                        .moderator = "Mod",
+                                        .programName = "Demo App",
+                                        .exeFilename = "scanfix_app.exe",
+                                        .action = "approve version",
+                                        .submission = "version 2.0.0.0",
+                                        .values = "latest version 2.0.0.0 (was 1.3.0.0)"});
+    };
+    // A newer submission came after the moderator looked.
+    storage->SaveCheck({}, {},
+                       {{"inst-2", "Demo App", "scanfix_app.exe", "00002.00001.00000.00000"}});
+    EXPECT_FALSE(approve(before.latestVersion, "00002.00000.00000.00000"));
+    storage->RejectPending("Demo App", "scanfix_app.exe", "00002.00000.00000.00000",
+                           {.moderator = "Mod", .action = "take offline"});
+    // The catalogue changed meanwhile, and a rejected submission.
+    EXPECT_FALSE(approve("1.0.0.0", "00002.00000.00000.00000"));
+    EXPECT_FALSE(approve(before.latestVersion, "00002.00001.00000.00000"));
+    EXPECT_EQ(storage->LoadCatalogue()[0].latestVersion, before.latestVersion);
+    EXPECT_TRUE(approve(before.latestVersion, "00002.00000.00000.00000"));
+    EXPECT_EQ(storage->LoadCatalogue()[0].latestVersion, "2.0.0.0");
+    EXPECT_FALSE(approve(before.latestVersion, "00002.00000.00000.00000")) << "decided once";
+    // A program the catalogue lacks: only while it still lacks it.
+    CatalogueEntry fresh = before;
+    fresh.programName = "New";
+    fresh.exeFilename = "new.exe";
+    fresh.latestVersion = "5.0";
+    EXPECT_TRUE(storage->ApproveVersion(fresh, "", "", {.action = "approve version"}));
+    EXPECT_FALSE(storage->ApproveVersion(fresh, "", "", {.action = "approve version"}));
+
+    std::vector<ModerationRecord> log;
+    storage->ForEachModeration([&](const ModerationRecord& r) { log.push_back(r); });
+    ASSERT_EQ(log.size(), 3u) << "the refused ones are not logged";
+    EXPECT_LT(log[0].id, log[1].id);
+    EXPECT_EQ(std::tie(log[0].moderator, log[0].action, log[0].values),
+              std::tuple("Mod", "take offline",
+                         "1 version submission and 0 URL submissions taken offline"));
+    EXPECT_EQ(std::tie(log[1].decidedAt, log[1].moderator, log[1].programName, log[1].exeFilename,
+                       log[1].action, log[1].submission, log[1].values),
+              std::tuple("2026-12-14 04:00:00", "Mod", "Demo App", "scanfix_app.exe",
+                         "approve version", "version 2.0.0.0",
+                         "latest version 2.0.0.0 (was 1.3.0.0)"));
 }
 
 TEST_F(Contributions, ReportedNamesOfAnExecutableComeInKeyOrder) {
@@ -169,9 +237,20 @@ TEST_F(ContributionsOnDisk, FailedWritesLeaveTheDatabaseAsItWas) {
              storage->SaveContribution(AppNote("kept?", "2026-12-11 10:00:00"),
                                        AppUrls("https://a/", ""));
          }},
-        {"BEFORE UPDATE ON url_submissions", [&] { storage->ApproveUrls(changed, 1); }},
+        {"BEFORE UPDATE ON url_submissions", [&] { storage->ApproveUrls(changed, 1, {}); }},
         {"BEFORE UPDATE ON url_submissions",
-         [&] { storage->RejectPending("Demo App", "scanfix_app.exe", ""); }},
+         [&] { storage->RejectPending("Demo App", "scanfix_app.exe", "", {}); }},
+        // The log is written last: a decision it cannot record is not taken.
+        {"BEFORE INSERT ON moderation_log", [&] { storage->ApproveUrls(changed, 1, {}); }},
+        {"BEFORE INSERT ON moderation_log",
+         [&] { storage->RejectPending("Demo App", "scanfix_app.exe", "", {}); }},
+        {"BEFORE INSERT ON moderation_log",
+         [&] {
+             CatalogueEntry newer = DemoCatalogue()[0];
+             newer.latestVersion = "2.0.0.0";
+             storage->ApproveVersion(newer, DemoCatalogue()[0].latestVersion,
+                                     "00002.00000.00000.00000", {});
+         }},
     };
     const auto catalogue = Fields(storage->LoadCatalogue());
     for (const auto& c : cases) {
@@ -186,6 +265,9 @@ TEST_F(ContributionsOnDisk, FailedWritesLeaveTheDatabaseAsItWas) {
         EXPECT_EQ(storage->NewestUrls("Demo App", "scanfix_app.exe")->productUrl,
                   "https://pending/");
     }
+    size_t logged = 0;
+    storage->ForEachModeration([&](const ModerationRecord&) { ++logged; });
+    EXPECT_EQ(logged, 0u);
     // A comment must not be empty, whoever writes.
     EXPECT_THROW(storage->SaveContribution(AppNote("", "x"), std::nullopt), StorageError);
 }

@@ -80,6 +80,23 @@ TEST(CommunityListRowsTest, AShortLineLeavesEmptyCellsAndALongOneIsCut) {
                 ElementsAre(ElementsAre(L"12", L"Zip", L"", L"", L"", L"", L"")));
 }
 
+// Only a URL a moderator approved is a link; one that waits, or a row of a
+// service that does not say, shows as plain text.
+TEST(CommunityListLinkRowsTest, OnlyApprovedRowsHaveLinks) {
+    const std::vector<std::wstring> reply{L"[latest_urls]",
+                                          L"n|e|v|http://p|http://d|s|9|approved",
+                                          L"n|e|v|http://p|http://d|s|9|pending",
+                                          L"n|e|v|http://p|http://d|s|9",
+                                          L"n|e|v|http://p|http://d|s|9| approved ",
+                                          L"n|e|v|http://p|http://d|s|9|Approved",
+                                          L"[latest_updates]",
+                                          L"u|v|w|http://u.example|2026-12-02 10:00:00|3|approved"};
+    EXPECT_THAT(CommunityListLinkRows(CommunityList::LatestUrls, reply),
+                ElementsAre(true, false, false, true, false));
+    EXPECT_THAT(CommunityListLinkRows(CommunityList::LatestUpdates, reply), ElementsAre(false));
+    EXPECT_THAT(LayoutOf(CommunityList::LatestUrls).linkColumns, ElementsAre(3, 4));
+}
+
 TEST(CommunityListLayoutTest, EveryListHasAColumnPerField) {
     for (const CommunityList list : kCommunityLists) {
         const CommunityListLayout& layout = LayoutOf(list);

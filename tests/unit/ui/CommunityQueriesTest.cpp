@@ -174,5 +174,37 @@ TEST_F(CommunityQueriesTest, VisitWebsiteOpensOnlyWebAddresses) {
     EXPECT_THAT(opened, ElementsAre(L"http://zip.example/download", L"https://b.example"));
 }
 
+// The URLs of "Latest URLs": a moderator's approved ones are links, those
+// still waiting (anyone may have proposed them) are plain text that no
+// click opens.
+TEST_F(CommunityQueriesTest, OnlyApprovedUrlsOfTheLatestUrlsAreLinks) {
+    transport.answers.push_back(Lines{
+        L"[latest_urls]",
+        L"Zip|zip.exe|9|https://zip.example/|zip.example/dl|d|4|approved",
+        L"Bad|bad.exe|1|http://evil.example/|http://evil.example/dl|d|1|pending",
+        L"Old|old.exe|1|http://old.example/|http://old.example/dl|d|1",
+        L"Odd|odd.exe|1|file:///C:/Windows/notepad.exe||d|1|approved",
+    });
+    queries.Query(CommunityList::LatestUrls);
+    ASSERT_EQ(view.rows[CommunityList::LatestUrls].size(), 4u);
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 8; ++column) {
+            queries.CellClicked(CommunityList::LatestUrls, row, column);
+        }
+    }
+    EXPECT_THAT(opened, ElementsAre(L"https://zip.example/", L"http://zip.example/dl"));
+    EXPECT_EQ(queries.LinkAt(CommunityList::LatestUrls, 0, 3), L"https://zip.example/");
+    EXPECT_EQ(queries.LinkAt(CommunityList::LatestUrls, 0, 0), std::nullopt) << "a name";
+    EXPECT_EQ(queries.LinkAt(CommunityList::LatestUrls, 1, 3), std::nullopt) << "pending";
+    EXPECT_EQ(queries.LinkAt(CommunityList::LatestUrls, -1, 3), std::nullopt);
+    EXPECT_EQ(queries.LinkAt(CommunityList::LatestComments, 0, 3), std::nullopt);
+
+    // A new reply replaces what the rows link to.
+    transport.answers.push_back(
+        Lines{L"[latest_urls]", L"Zip|zip.exe|9|https://zip.example/|zip.example/dl|d|4|pending"});
+    queries.Query(CommunityList::LatestUrls);
+    EXPECT_EQ(queries.LinkAt(CommunityList::LatestUrls, 0, 3), std::nullopt);
+}
+
 } // namespace
 } // namespace torvik

@@ -85,7 +85,8 @@ protected:
                     log.push_back(L"change user name to " + name);
                     return nameChangeSucceeds;
                 },
-                [this] { log.push_back(L"details again"); }};
+                [this] { log.push_back(L"details again"); },
+                [this] { return shown; }};
     }
     // The comment page, filled in.
     void Fill(const std::wstring& alias) {
@@ -119,6 +120,8 @@ protected:
     testing::ScriptedTransport transport;
     FakeContributionView view{log};
     bool nameChangeSucceeds = true;
+    // The waiting submissions the details show.
+    ContributionServices::ShownSubmissions shown{L"2.1.0 build:0", L"12"};
     std::vector<bool> sendEnabledWhilePosting;
     ContributionFlow flow{Services(), view};
 };
@@ -311,23 +314,45 @@ TEST_F(ContributionFlowTest, PagesOpenOverADisabledListAndTheCommentPageFocusesB
     }
 }
 
+// An approval names the submission the details showed, so that the service
+// takes nothing else; nothing shown (none waiting, or not a moderator's
+// details) is named as empty, which the service refuses.
 TEST_F(ContributionFlowTest, ModerationSendsTheVerdictOnTheShownProgram) {
     const struct {
         void (ContributionFlow::*click)();
         const wchar_t* mode;
+        ContributionServices::ShownSubmissions shownNow;
+        std::vector<std::wstring> named;
     } cases[] = {
-        {&ContributionFlow::bCommunity2ApproveClick, L"mode=community_approve_app"},
-        {&ContributionFlow::bCommunity3ApproveClick, L"mode=community_approve_app_url"},
-        {&ContributionFlow::bCommunity2RejectClick, L"mode=community_reject_app"},
+        {&ContributionFlow::bCommunity2ApproveClick,
+         L"mode=community_approve_app",
+         shown,
+         {L"version=2.1.0 build:0"}},
+        {&ContributionFlow::bCommunity3ApproveClick,
+         L"mode=community_approve_app_url",
+         shown,
+         {L"urls_id=12"}},
+        {&ContributionFlow::bCommunity2RejectClick, L"mode=community_reject_app", shown, {}},
+        {&ContributionFlow::bCommunity2ApproveClick,
+         L"mode=community_approve_app",
+         {},
+         {L"version="}},
+        {&ContributionFlow::bCommunity3ApproveClick,
+         L"mode=community_approve_app_url",
+         {},
+         {L"urls_id="}},
     };
     for (const auto& c : cases) {
         transport.forms.clear();
+        shown = c.shownNow;
         transport.answers.push_back(std::vector<std::wstring>{L"[result]", L"done"});
         (flow.*c.click)();
         ASSERT_EQ(transport.forms.size(), 1u) << c.mode;
-        EXPECT_THAT(FieldsOf(transport.forms[0]),
-                    ElementsAre(L"build=67", std::wstring(L"header=") + kHeader, c.mode,
-                                L"program_name=Media Player", L"exe_filename=player.exe"));
+        std::vector<std::wstring> expected{L"build=67", std::wstring(L"header=") + kHeader, c.mode,
+                                           L"program_name=Media Player",
+                                           L"exe_filename=player.exe"};
+        expected.insert(expected.end(), c.named.begin(), c.named.end());
+        EXPECT_EQ(FieldsOf(transport.forms[0]), expected) << c.mode;
         EXPECT_FALSE(view.pleaseWait);
         EXPECT_THAT(dialogs.messages, IsEmpty()) << "nothing follows a verdict";
     }
@@ -340,7 +365,8 @@ TEST_F(ContributionFlowTest, ApproveVersionTakesTheMissingUrlsRowAndNothingWitho
     EXPECT_THAT(FieldsOf(transport.forms[0]),
                 ElementsAre(L"build=67", std::wstring(L"header=") + kHeader,
                             L"mode=community_approve_app", L"program_name=Editor",
-                            L"exe_filename=edit.exe"));
+                            L"exe_filename=edit.exe", L"version=2.0"))
+        << "the version the row shows";
 
     flow.bCommunity_ApproveClick(std::nullopt);
     flow.bCommunity_ApproveClick(std::vector<std::wstring>{L"Editor"});

@@ -27,6 +27,10 @@ TEST(ProgramDetailsTextTest, AFullReplyFillsEveryControl) {
         L"1 users have 1.9.0 build:0",
         L"[popularity]",
         L"3 users",
+        L"[pending_version]",
+        L"2.1.0 build:0",
+        L"[pending_urls]",
+        L"12",
     };
     const ProgramDetailsTexts texts = ReadProgramDetails(reply, kPage);
     EXPECT_EQ(texts.comments, L"Alice, 2026-12-11 13:05, tags: beta\r\nWorks well\r\nafter the "
@@ -42,6 +46,9 @@ TEST(ProgramDetailsTextTest, AFullReplyFillsEveryControl) {
     EXPECT_EQ(texts.programPageLink, L"<a href=><u>" + kPage + L"17");
     EXPECT_EQ(texts.newVersions, L"2 users have 2.0.0 build:0\r\n1 users have 1.9.0 build:0");
     EXPECT_EQ(texts.popularity, L"3 users");
+    // A moderator's: what the approvals name.
+    EXPECT_EQ(texts.pendingVersion, L"2.1.0 build:0");
+    EXPECT_EQ(texts.pendingUrls, L"12");
 }
 
 TEST(ProgramDetailsTextTest, MissingSectionsShowTheNothingFoundTexts) {
@@ -56,6 +63,8 @@ TEST(ProgramDetailsTextTest, MissingSectionsShowTheNothingFoundTexts) {
         EXPECT_EQ(texts.programPageUrl, L"") << "no id, no page to open";
         EXPECT_EQ(texts.productUrl, L"");
         EXPECT_EQ(texts.popularity, L"");
+        EXPECT_EQ(texts.pendingVersion, L"") << "nothing to approve";
+        EXPECT_EQ(texts.pendingUrls, L"");
     }
 }
 
