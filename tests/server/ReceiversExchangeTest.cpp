@@ -411,6 +411,16 @@ TEST_F(ReceiverLimitsExchange, FeedbackPastAnAddresssShareIsShownAsRefused) {
     EXPECT_EQ(StoredFeedback().front().id, 2);
 }
 
+Feedback AnnsFeedback(const std::string& comments) {
+    return {.receivedAt = "2026-12-13 12:00:01",
+            .name = "Ann",
+            .username = "ann",
+            .email = "",
+            .comments = comments,
+            .version = "1.0",
+            .programId = "updater.exe"};
+}
+
 TEST(ReceivedListing, ShowsEveryFieldAndNoControlCharacter) {
     const auto storage = TestStorage();
     storage->SaveCrashReport({.receivedAt = "2026-12-13 12:00:00",
@@ -434,14 +444,7 @@ TEST(ReceivedListing, ShowsEveryFieldAndNoControlCharacter) {
                              "    [main thread]\n"
                              "    frame\n\n");
     for (const char* comments : {"a\nb", "c"}) {
-        storage->SaveFeedback({.receivedAt = "2026-12-13 12:00:01",
-                               .name = "Ann",
-                               .username = "ann",
-                               .email = "",
-                               .comments = comments,
-                               .version = "1.0",
-                               .programId = "updater.exe"},
-                              10);
+        storage->SaveFeedback(AnnsFeedback(comments), 10);
     }
     std::ostringstream feedback;
     WriteFeedback(*storage, feedback);
@@ -483,14 +486,7 @@ TEST(ReceivedListing, ManyLargeEntriesAreWrittenOneAtATime) {
     constexpr size_t kEntries = 400;
     const std::string comments(64 * 1024, 'c');
     for (size_t i = 0; i < kEntries; ++i) {
-        storage->SaveFeedback({.receivedAt = "2026-12-13 12:00:01",
-                               .name = "Ann",
-                               .username = "ann",
-                               .email = "",
-                               .comments = comments,
-                               .version = "1.0",
-                               .programId = "updater.exe"},
-                              kEntries);
+        storage->SaveFeedback(AnnsFeedback(comments), kEntries);
     }
     CountingSink sink;
     std::ostream out(&sink);
