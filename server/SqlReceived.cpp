@@ -11,11 +11,20 @@ namespace torvik::server {
 namespace {
 
 // Keeps the newest keep rows of table (a fixed name, never a client's
-// text), in the caller's transaction.
+// text), in the caller's transaction. SQLite numbers a row one past the
+// highest and only the oldest are ever dropped, so its ids have no gaps and
+// the bound is found in the primary key at once; walking back keep rows
+// would read each kept row's page (some 30 ms an insert at 10,000 reports
+// of 20 KB).
+// A PostgreSQL sequence skips the numbers of failed writes: there the walk
+// goes through the primary key's index alone.
 void KeepNewest(SqlConnection& connection, std::string_view table, size_t keep) {
-    SqlStatement drop(connection, "DELETE FROM " + std::string(table) +
-                                      " WHERE id <= (SELECT id FROM " + std::string(table) +
-                                      " ORDER BY id DESC LIMIT 1 OFFSET ?1)");
+    const std::string name(table);
+    SqlStatement drop(connection, connection.Dialect() == SqlDialect::Sqlite
+                                      ? "DELETE FROM " + name +
+                                            " WHERE id <= (SELECT MAX(id) FROM " + name + ") - ?1"
+                                      : "DELETE FROM " + name + " WHERE id <= (SELECT id FROM " +
+                                            name + " ORDER BY id DESC LIMIT 1 OFFSET ?1)");
     drop.BindInt64(1, static_cast<int64_t>(std::max<size_t>(keep, 1)));
     drop.Run();
 }
