@@ -1,8 +1,5 @@
 #include "server/GrowthQuota.h"
 
-#include "server/ClientAddress.h"
-#include "server/ReplyText.h"
-
 namespace torvik::server {
 namespace {
 
@@ -23,7 +20,7 @@ std::optional<std::string> Exceeded(const Growth& used, const Growth& growth, co
 } // namespace
 
 GrowthQuota::GrowthQuota(GrowthLimits limits, Clock clock)
-    : limits_(limits), clock_(std::move(clock)) {}
+    : limits_(limits), windows_(limits.window, limits.addresses, std::move(clock)) {}
 
 std::optional<std::string> GrowthQuota::Take(const std::string& client, const Growth& growth,
                                              const Growth& stored) {
@@ -33,39 +30,15 @@ std::optional<std::string> GrowthQuota::Take(const std::string& client, const Gr
     if (const auto full = Exceeded(stored, growth, limits_.total)) {
         return "the service takes no more " + *full + " for now; please try again later";
     }
-    const std::lock_guard lock(mutex_);
-    const auto now = clock_();
-    const std::string key = AddressKey(client);
-    auto found = windows_.find(key);
-    if (found != windows_.end() && now - found->second.start >= limits_.window) {
-        windows_.erase(found);
-        found = windows_.end();
-    }
-    if (found == windows_.end()) {
-        if (windows_.size() >= limits_.addresses) {
-            Sweep(now);
+    return windows_.Take(client, [&](Growth& used, auto left) -> std::optional<std::string> {
+        if (const auto over = Exceeded(used, growth, limits_.perAddress)) {
+            return "too many " + *over + " from your address; " + TryAgainIn(left);
         }
-        if (windows_.size() >= limits_.addresses) {
-            return std::string(kBusy);
-        }
-        found = windows_.emplace(key, Window{now, {}}).first;
-    }
-    Window& window = found->second;
-    if (const auto over = Exceeded(window.used, growth, limits_.perAddress)) {
-        const auto minutes =
-            std::chrono::ceil<std::chrono::minutes>(limits_.window - (now - window.start));
-        return "too many " + *over + " from your address; please try again in " +
-               std::to_string(minutes.count()) + (minutes.count() == 1 ? " minute" : " minutes");
-    }
-    window.used.installations += growth.installations;
-    window.used.programs += growth.programs;
-    window.used.details += growth.details;
-    return std::nullopt;
-}
-
-void GrowthQuota::Sweep(std::chrono::steady_clock::time_point now) {
-    std::erase_if(windows_,
-                  [&](const auto& entry) { return now - entry.second.start >= limits_.window; });
+        used.installations += growth.installations;
+        used.programs += growth.programs;
+        used.details += growth.details;
+        return std::nullopt;
+    });
 }
 
 } // namespace torvik::server

@@ -2,10 +2,10 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
+
+#include "server/AddressWindows.h"
 
 namespace torvik::server {
 
@@ -48,17 +48,8 @@ public:
                                     const Growth& stored);
 
 private:
-    struct Window {
-        std::chrono::steady_clock::time_point start;
-        Growth used;
-    };
-    // Drops the windows that have ended; the caller holds mutex_.
-    void Sweep(std::chrono::steady_clock::time_point now);
-
     GrowthLimits limits_;
-    Clock clock_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Window> windows_;
+    AddressWindows<Growth> windows_;
 };
 
 } // namespace torvik::server

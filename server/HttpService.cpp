@@ -75,7 +75,7 @@ HttpService::HttpService(CheckService& checks, CommunityService& community, Stor
     : checks_(checks), storage_(storage), community_(community), options_(std::move(options)),
       communityModes_(community), accountModes_(storage, options_.passwordCost, options_.clock),
       lists_(storage, checks), listModes_(lists_, community),
-      growth_(options_.growth, options_.clock) {
+      growth_(options_.growth, options_.clock), receivers_(options_.receivers, options_.clock) {
     modes_["check_for_updates"] = [this](const FormFields& f, const std::string& client) {
         return CheckForUpdates(f, client);
     };
@@ -245,15 +245,18 @@ void HttpService::Configure(httplib::Server& server) {
                              kHtmlType);
     });
     server.Post(SitePathPattern("AppException.aspx"),
-                [this](const httplib::Request&, httplib::Response& response,
+                [this](const httplib::Request& request, httplib::Response& response,
                        const httplib::ContentReader& read) {
                     const auto body = ReadBody(read, options_.maxBodyBytes);
                     if (!body) {
                         RefuseTooLarge(response);
                         return;
                     }
+                    const std::string client = ClientOf(request);
                     const ReceiverReply reply =
-                        ReceiveCrashReport(storage_, *body, std::chrono::system_clock::now());
+                        ReceiveCrashReport(storage_, *body, std::chrono::system_clock::now(),
+                                           {[&] { return receivers_.TakeCrashReport(client); },
+                                            options_.receivers.crashReportsKept});
                     response.status = reply.status;
                     response.set_content(reply.text, kTextType);
                 });
@@ -265,8 +268,11 @@ void HttpService::Configure(httplib::Server& server) {
                         RefuseTooLarge(response);
                         return;
                     }
+                    const std::string client = ClientOf(request);
                     response.set_content(
-                        ReceiveFeedback(storage_, *fields, std::chrono::system_clock::now()),
+                        ReceiveFeedback(storage_, *fields, std::chrono::system_clock::now(),
+                                        {[&] { return receivers_.TakeFeedback(client); },
+                                         options_.receivers.feedbackKept}),
                         kTextType);
                 });
     server.Get(SitePathPattern("CheckUpdates.aspx"),

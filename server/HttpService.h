@@ -15,6 +15,7 @@
 #include "server/GrowthQuota.h"
 #include "server/ListModes.h"
 #include "server/ProgramLines.h"
+#include "server/ReceiverQuota.h"
 
 namespace httplib {
 class Server;
@@ -33,9 +34,11 @@ struct ServiceOptions {
     size_t threads = 64; // one per open keep-alive connection, so room for many clients
     // Per client address: the workers its connections may hold and how soon
     // their headers must arrive (AdmittingServer), and what its checks may
-    // add to the storage (GrowthQuota).
+    // add to the storage (GrowthQuota), and the crash reports and feedback
+    // it may have stored (ReceiverQuota), with what is kept of them in all.
     AdmissionLimits admission;
     GrowthLimits growth;
+    ReceiverLimits receivers;
     // Proxies in front of the service: their X-Forwarded-For names the
     // client (ClientAddress), and their connections are not counted
     // against their own address.
@@ -56,8 +59,8 @@ struct ServiceOptions {
     std::chrono::milliseconds buildDelay{0};
     // The work of the account passwords' hashes; tests lower it.
     PasswordCost passwordCost = PasswordCost::Interactive();
-    // The clock of the limits counted over time (failed logins, growth per
-    // address); tests move it on by hand.
+    // The clock of the limits counted over time (failed logins, growth,
+    // crash reports and feedback per address); tests move it on by hand.
     LoginThrottle::Clock clock = [] { return std::chrono::steady_clock::now(); };
 };
 
@@ -98,6 +101,7 @@ private:
     CommunityLists lists_;
     ListModes listModes_;
     GrowthQuota growth_;
+    ReceiverQuota receivers_;
     std::map<std::string, ClientModeHandler> modes_;
 };
 

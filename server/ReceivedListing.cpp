@@ -1,5 +1,6 @@
 #include "server/ReceivedListing.h"
 
+#include <string>
 #include <vector>
 
 namespace torvik::server {
@@ -46,33 +47,29 @@ void Add(std::string& out, const std::string& label, const std::string& text) {
 
 } // namespace
 
-std::string CrashReportsListing(const Storage& storage) {
-    std::string out;
+void WriteCrashReports(const Storage& storage, std::ostream& out) {
     storage.ForEachCrashReport([&](const CrashReport& r) {
-        out += "#" + std::to_string(r.id) + " " + r.receivedAt + " UTC, " +
-               Printable(r.application) + " " + Printable(r.build) + "\n";
-        Add(out, "Exception", r.exception);
-        Add(out, "WindowsVersion", r.windowsVersion);
-        Add(out, "Details", r.details);
-        Add(out, "AdditionalData", r.additionalData);
-        Add(out, "ExceptionReport", r.report);
-        out += "\n";
+        std::string entry = "#" + std::to_string(r.id) + " " + r.receivedAt + " UTC, " +
+                            Printable(r.application) + " " + Printable(r.build) + "\n";
+        Add(entry, "Exception", r.exception);
+        Add(entry, "WindowsVersion", r.windowsVersion);
+        Add(entry, "Details", r.details);
+        Add(entry, "AdditionalData", r.additionalData);
+        Add(entry, "ExceptionReport", r.report);
+        out << entry << "\n";
     });
-    return out;
 }
 
-std::string FeedbackListing(const Storage& storage) {
-    std::string out;
+void WriteFeedback(const Storage& storage, std::ostream& out) {
     storage.ForEachFeedback([&](const Feedback& f) {
-        out += "#" + std::to_string(f.id) + " " + f.receivedAt + " UTC, " + Printable(f.programId) +
-               " " + Printable(f.version) + "\n";
-        Add(out, "Name", f.name);
-        Add(out, "Username", f.username);
-        Add(out, "Email", f.email);
-        Add(out, "Comments", f.comments);
-        out += "\n";
+        std::string entry = "#" + std::to_string(f.id) + " " + f.receivedAt + " UTC, " +
+                            Printable(f.programId) + " " + Printable(f.version) + "\n";
+        Add(entry, "Name", f.name);
+        Add(entry, "Username", f.username);
+        Add(entry, "Email", f.email);
+        Add(entry, "Comments", f.comments);
+        out << entry << "\n";
     });
-    return out;
 }
 
 } // namespace torvik::server

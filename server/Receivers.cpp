@@ -103,7 +103,7 @@ std::optional<FormFields> ReadCrashReportForm(std::string_view body) {
 }
 
 ReceiverReply ReceiveCrashReport(Storage& storage, std::string_view body,
-                                 std::chrono::system_clock::time_point now) {
+                                 std::chrono::system_clock::time_point now, const Intake& intake) {
     const std::optional<FormFields> fields = ReadCrashReportForm(body);
     if (!fields) {
         return Refused("the crash report does not hold the fields Application, Build, "
@@ -129,8 +129,11 @@ ReceiverReply ReceiveCrashReport(Storage& storage, std::string_view body,
                        .windowsVersion = NulMarked(fields->at("WindowsVersion")),
                        .details = NulMarked(DecryptX(details, kCrashReportKey)),
                        .additionalData = NulMarked(DecryptX(additional, kCrashReportKey))};
+    if (const auto refused = intake.admit()) {
+        return {*refused == kBusy ? 503 : 429, ErrorReply(*refused)};
+    }
     try {
-        storage.SaveCrashReport(report);
+        storage.SaveCrashReport(report, intake.keep);
     } catch (const StorageError&) {
         return {503, ErrorReply("the report could not be recorded; please try again later")};
     }
@@ -138,7 +141,7 @@ ReceiverReply ReceiveCrashReport(Storage& storage, std::string_view body,
 }
 
 std::string ReceiveFeedback(Storage& storage, const FormFields& fields,
-                            std::chrono::system_clock::time_point now) {
+                            std::chrono::system_clock::time_point now, const Intake& intake) {
     if (const auto fault = FieldFault(fields, {{"name", 200},
                                                {"username", 256},
                                                {"email", 320},
@@ -157,8 +160,11 @@ std::string ReceiveFeedback(Storage& storage, const FormFields& fields,
     if (feedback.comments.find_first_not_of(" \t\r\n") == std::string::npos) {
         return "warning: the feedback holds no comments";
     }
+    if (const auto refused = intake.admit()) {
+        return ErrorReply(*refused);
+    }
     try {
-        storage.SaveFeedback(feedback);
+        storage.SaveFeedback(feedback, intake.keep);
     } catch (const StorageError&) {
         return ErrorReply("the feedback could not be recorded; please try again later");
     }

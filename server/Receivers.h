@@ -1,5 +1,7 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,17 +30,27 @@ struct ReceiverReply {
     std::string text;
 };
 
+// What lets a well-formed item in: its client's share (admit: nothing when
+// it may be stored, and it is then counted, else why not; ReceiverQuota)
+// and how many of its kind the storage keeps, the oldest dropped first.
+struct Intake {
+    std::function<std::optional<std::string>()> admit;
+    size_t keep = 0;
+};
+
 // "AppException.aspx": a report with every field within its bound and
 // "Details" and "AdditionalData" in hexadecimal is deciphered and stored
 // ("ok"); anything else is refused with status 400 and an "error: ..."
-// line, and a storage failure with 503.
+// line, a report past its client's share with 429 (503 when the service
+// follows too many clients to count another), and a storage failure with
+// 503.
 ReceiverReply ReceiveCrashReport(Storage& storage, std::string_view body,
-                                 std::chrono::system_clock::time_point now);
+                                 std::chrono::system_clock::time_point now, const Intake& intake);
 
 // "upgrades/feedback.aspx": "feedback_ok" once stored; "error: ..." for a
-// missing or oversized field or a storage failure; "warning: ..." for
-// feedback without comments.
+// missing or oversized field, feedback past its client's share or a
+// storage failure; "warning: ..." for feedback without comments.
 std::string ReceiveFeedback(Storage& storage, const FormFields& fields,
-                            std::chrono::system_clock::time_point now);
+                            std::chrono::system_clock::time_point now, const Intake& intake);
 
 } // namespace torvik::server

@@ -129,11 +129,13 @@ public:
     // read last (at the latest when the previous write ended).
     int64_t DataVersion() const override;
     // Loading every report and submission reads this many installations'
-    // reports, or this many submissions, at a time: PostgreSQL hands a
-    // statement's whole result over at once. Smaller pages are for tests.
+    // reports, or this many submissions, at a time, and listing the crash
+    // reports or feedback this many of them: PostgreSQL hands a statement's
+    // whole result over at once. Smaller pages are for tests.
     struct Paging {
         int64_t installations = 1000;
         int64_t submissions = 20000;
+        int64_t received = 50; // a crash report may hold 600 KiB
     };
     void SetPaging(Paging paging) { paging_ = paging; }
     ViewMark MarkView() const override;
@@ -158,9 +160,9 @@ public:
                                                 const std::string& passwordHash) override;
     bool SetPassword(const std::string& installation, const std::string& name,
                      const std::string& passwordHash) override;
-    void SaveCrashReport(const CrashReport& report) override;
+    void SaveCrashReport(const CrashReport& report, size_t keep) override;
     void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const override;
-    void SaveFeedback(const Feedback& feedback) override;
+    void SaveFeedback(const Feedback& feedback, size_t keep) override;
     // The builds (SqlBuilds.cpp).
     void PublishBuild(const PublishedBuild& build, const std::string& bytes) override;
     std::optional<PublishedBuild> LatestBuild() const override;

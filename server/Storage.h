@@ -416,10 +416,12 @@ public:
                                                  const std::string& exeFilename) const = 0;
     // What the programs send besides the check: crash reports and
     // feedback, kept as received (the id is given here, ignored on saving).
-    virtual void SaveCrashReport(const CrashReport& report) = 0;
-    // Oldest first, one row at a time.
+    // In one transaction: stores the item and, when more than keep (at
+    // least 1) of its kind are then stored, drops the oldest down to keep.
+    virtual void SaveCrashReport(const CrashReport& report, size_t keep) = 0;
+    // Oldest first, one row at a time: never all of them in memory.
     virtual void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const = 0;
-    virtual void SaveFeedback(const Feedback& feedback) = 0;
+    virtual void SaveFeedback(const Feedback& feedback, size_t keep) = 0;
     virtual void ForEachFeedback(const std::function<void(const Feedback&)>& each) const = 0;
 };
 

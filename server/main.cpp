@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -126,6 +127,14 @@ void Publish(Storage& storage, const std::string& file, const std::string& versi
                 build.signature.empty() ? "UNSIGNED: the program will refuse it" : "signed");
 }
 
+// A listing that did not reach its reader in full is a failure, not an
+// exit status 0 under a short listing.
+void Flushed(std::ostream& out) {
+    if (!out.flush()) {
+        throw std::runtime_error("the listing could not be written in full");
+    }
+}
+
 // --data DIR (SQLite, the default) or --db postgresql://..., one of them.
 void AddDatabaseOptions(CLI::App* command, std::string& dataDir, std::string& db) {
     auto* data = command->add_option("--data", dataDir, "Folder of the SQLite database");
@@ -211,6 +220,27 @@ int main(int argc, char** argv) {
     serve
         ->add_option("--new-details-per-address", perAddress.details,
                      "New program details one client address may add in an hour")
+        ->capture_default_str();
+    ReceiverLimits& received = limits.receivers;
+    serve
+        ->add_option("--crash-reports-per-address", received.crashReportsPerAddress,
+                     "Crash reports one client address may have stored in an hour")
+        ->check(CLI::Range(size_t{1}, size_t{1'000'000}))
+        ->capture_default_str();
+    serve
+        ->add_option("--feedback-per-address", received.feedbackPerAddress,
+                     "Feedback messages one client address may have stored in an hour")
+        ->check(CLI::Range(size_t{1}, size_t{1'000'000}))
+        ->capture_default_str();
+    serve
+        ->add_option("--max-crash-reports", received.crashReportsKept,
+                     "Crash reports kept at most; a new one drops the oldest")
+        ->check(CLI::Range(size_t{1}, size_t{100'000'000}))
+        ->capture_default_str();
+    serve
+        ->add_option("--max-feedback", received.feedbackKept,
+                     "Feedback messages kept at most; a new one drops the oldest")
+        ->check(CLI::Range(size_t{1}, size_t{100'000'000}))
         ->capture_default_str();
     Growth& total = limits.growth.total;
     serve->add_option("--max-installations", total.installations, "Installations kept at most")
@@ -300,9 +330,11 @@ int main(int argc, char** argv) {
             std::printf("account %s created%s%s\n", name.c_str(), moderator ? " (moderator)" : "",
                         installation.empty() ? "" : ", linked to its installation");
         } else if (reports->parsed()) {
-            std::fputs(CrashReportsListing(*storage).c_str(), stdout);
+            WriteCrashReports(*storage, std::cout);
+            Flushed(std::cout);
         } else if (feedback->parsed()) {
-            std::fputs(FeedbackListing(*storage).c_str(), stdout);
+            WriteFeedback(*storage, std::cout);
+            Flushed(std::cout);
         } else if (moderation->parsed()) {
             WriteModerationLog(*storage, stdout);
         } else if (publish->parsed()) {

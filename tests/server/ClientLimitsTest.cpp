@@ -18,6 +18,7 @@
 #include "protocol/Compression.h"
 #include "server/ClientAddress.h"
 #include "server/GrowthQuota.h"
+#include "server/ReceiverQuota.h"
 
 namespace torvik::server {
 namespace {
@@ -118,6 +119,24 @@ TEST_F(GrowthQuotaTest, PastTheAddressesFollowedANewOneWaitsForAWindowToEnd) {
     EXPECT_EQ(quota.Take("a", {1, 1, 1}, {}), std::nullopt) << "one followed already";
     now += 30s; // a's window has ended
     EXPECT_EQ(quota.Take("c", {1, 1, 1}, {}), std::nullopt);
+}
+
+TEST_F(GrowthQuotaTest, CrashReportsAndFeedbackAreCountedApartPerAddress) {
+    ReceiverQuota quota({.crashReportsPerAddress = 2, .feedbackPerAddress = 1, .window = 120s},
+                        [this] { return std::chrono::steady_clock::time_point(now); });
+    EXPECT_EQ(quota.TakeCrashReport("a"), std::nullopt);
+    EXPECT_EQ(quota.TakeFeedback("a"), std::nullopt);
+    EXPECT_EQ(quota.TakeCrashReport("a"), std::nullopt);
+    now += 61s;
+    EXPECT_EQ(quota.TakeCrashReport("a"),
+              "too many crash reports from your address; please try again in 1 minute");
+    EXPECT_EQ(quota.TakeFeedback("a"),
+              "too many feedback messages from your address; please try again in 1 minute");
+    EXPECT_EQ(quota.TakeFeedback("b"), std::nullopt) << "another address";
+    EXPECT_EQ(quota.TakeFeedback("2001:db8::1"), std::nullopt);
+    EXPECT_NE(quota.TakeFeedback("2001:db8::2"), std::nullopt) << "the same IPv6 network";
+    now += 59s;
+    EXPECT_EQ(quota.TakeCrashReport("a"), std::nullopt) << "a new window";
 }
 
 // The program lines of a first check: count programs of the given name

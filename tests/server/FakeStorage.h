@@ -332,13 +332,14 @@ public:
             each(m);
         }
     }
-    void SaveCrashReport(const CrashReport& report) override {
+    void SaveCrashReport(const CrashReport& report, size_t keep) override {
         std::lock_guard lock(mutex_);
         if (failWrites) {
             throw StorageError("the disk is full");
         }
         crashReports_.push_back(report);
-        crashReports_.back().id = static_cast<int64_t>(crashReports_.size());
+        crashReports_.back().id = ++lastCrashReport_;
+        KeepNewest(crashReports_, keep);
     }
     void ForEachCrashReport(const std::function<void(const CrashReport&)>& each) const override {
         std::lock_guard lock(mutex_);
@@ -346,13 +347,14 @@ public:
             each(r);
         }
     }
-    void SaveFeedback(const Feedback& feedback) override {
+    void SaveFeedback(const Feedback& feedback, size_t keep) override {
         std::lock_guard lock(mutex_);
         if (failWrites) {
             throw StorageError("the disk is full");
         }
         feedback_.push_back(feedback);
-        feedback_.back().id = static_cast<int64_t>(feedback_.size());
+        feedback_.back().id = ++lastFeedback_;
+        KeepNewest(feedback_, keep);
     }
     void ForEachFeedback(const std::function<void(const Feedback&)>& each) const override {
         std::lock_guard lock(mutex_);
@@ -517,6 +519,11 @@ public:
     size_t ReportCount() const { return reports_.size(); }
 
 private:
+    template <typename Row> static void KeepNewest(std::vector<Row>& rows, size_t keep) {
+        if (rows.size() > keep) {
+            rows.erase(rows.begin(), rows.end() - static_cast<std::ptrdiff_t>(keep));
+        }
+    }
     template <typename Row>
     static bool Same(const Row& row, const std::string& programName,
                      const std::string& exeFilename) {
@@ -545,6 +552,8 @@ private:
     std::vector<CrashReport> crashReports_;
     std::vector<Feedback> feedback_;
     std::vector<ModerationRecord> moderation_;
+    int64_t lastCrashReport_ = 0;
+    int64_t lastFeedback_ = 0;
     std::vector<std::pair<PublishedBuild, std::string>> builds_; // in order of publishing
 };
 

@@ -3,6 +3,10 @@
 // what the service keeps and answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+#include <streambuf>
+
 #include "FakeStorage.h"
 #include "HttplibTransport.h"
 #include "HttplibWinHttp.h"
@@ -20,6 +24,11 @@
 
 namespace torvik::server {
 namespace {
+
+using namespace std::chrono_literals;
+
+// Takes every well-formed item and keeps all.
+const Intake kAnyone{[] { return std::optional<std::string>(); }, 1000};
 
 std::vector<CrashReport> Stored(const Storage& storage) {
     std::vector<CrashReport> reports;
@@ -224,7 +233,7 @@ TEST(CrashReceiver, AStorageFailureIsNoSuccess) {
     Latin1CodePage ansi;
     const ReceiverReply reply =
         ReceiveCrashReport(storage, BuildUrlEncodedBody(CrashReportForm(TrickyPost(), {}), ansi),
-                           std::chrono::system_clock::now());
+                           std::chrono::system_clock::now(), kAnyone);
     EXPECT_EQ(reply.status, 503);
     EXPECT_EQ(reply.text.rfind("error: ", 0), 0u);
 }
@@ -293,39 +302,198 @@ TEST(FeedbackReceiver, AStorageFailureIsAnError) {
     storage.failWrites = true;
     const FormFields fields = {{"name", ""},          {"username", "u"}, {"email", ""},
                                {"comments", "hello"}, {"version", "1"},  {"program_id", "x"}};
+    EXPECT_EQ(ReceiveFeedback(storage, fields, std::chrono::system_clock::now(), kAnyone)
+                  .rfind("error: ", 0),
+              0u);
+}
+
+// The service with small shares per address and small totals, behind a
+// trusted proxy at 127.0.0.1 (a request without X-Forwarded-For counts for
+// 127.0.0.1 itself), on a clock the test moves.
+class ReceiverLimitsExchange : public FeedbackExchange {
+protected:
+    void SetUp() override {
+        ServiceOptions options;
+        options.receivers.crashReportsPerAddress = 3;
+        options.receivers.feedbackPerAddress = 2;
+        options.receivers.crashReportsKept = 4;
+        options.receivers.feedbackKept = 3;
+        options.trustedProxies = {"127.0.0.1"};
+        options.clock = [this] { return std::chrono::steady_clock::time_point(now.load() * 1s); };
+        running = std::make_unique<RunningService>(*storage, options);
+    }
+    CrashReportDelivery SendReport(const std::wstring& exception) {
+        CrashReportPost post = TrickyPost();
+        post.exception = exception;
+        return SendCrashReport(winHttp, ansi, files, Url(L"AppException.aspx"),
+                               CrashReportForm(post, {}));
+    }
+    httplib::Result PostFrom(const std::string& client, const std::string& path,
+                             const std::string& body, const std::string& type) {
+        httplib::Client http("127.0.0.1", running->Port());
+        return http.Post(path, {{"X-Forwarded-For", client}}, body, type);
+    }
+    std::vector<std::string> StoredExceptions() const {
+        std::vector<std::string> all;
+        for (const CrashReport& r : Stored(*storage)) {
+            all.push_back(r.exception);
+        }
+        return all;
+    }
+
+    std::atomic<int64_t> now{1000};
+};
+
+TEST_F(ReceiverLimitsExchange, CrashReportsPastAnAddresssShareAreRefusedUntilItsHourEnds) {
+    for (const wchar_t* exception : {L"one", L"two", L"three"}) {
+        const CrashReportDelivery delivery = SendReport(exception);
+        EXPECT_TRUE(delivery.delivered);
+    }
+    // The program takes any reply as delivered: a refusal costs no more tries.
+    const CrashReportDelivery refused = SendReport(L"four");
+    EXPECT_TRUE(refused.delivered);
+    EXPECT_EQ(refused.attempts, 1);
+    EXPECT_EQ(winHttp.requests, 4);
+    const auto raw = PostBody(CrashBody(TrickyPost()));
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->status, 429);
     EXPECT_EQ(
-        ReceiveFeedback(storage, fields, std::chrono::system_clock::now()).rfind("error: ", 0), 0u);
+        raw->body,
+        "error: too many crash reports from your address; please try again in 60 minutes\r\n");
+    EXPECT_EQ(StoredExceptions(), (std::vector<std::string>{"one", "two", "three"}));
+
+    // A malformed report is refused before it is counted.
+    const auto other = PostFrom("203.0.113.7", "/AppException.aspx", "Application=x",
+                                "application/x-www-form-urlencoded");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 400);
+    for (int i = 0; i < 3; ++i) {
+        const auto taken = PostFrom("203.0.113.7", "/AppException.aspx", CrashBody(TrickyPost()),
+                                    "application/x-www-form-urlencoded");
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(taken->status, 200) << "another address has its own share";
+    }
+    now += 3599;
+    EXPECT_EQ(PostBody(CrashBody(TrickyPost()))->status, 429);
+    now += 1;
+    EXPECT_TRUE(SendReport(L"five").delivered);
+    // Four are kept in all: each new one dropped the oldest.
+    const std::vector<std::string> kept = StoredExceptions();
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept.back(), "five");
+}
+
+TEST_F(ReceiverLimitsExchange, FeedbackPastAnAddresssShareIsShownAsRefused) {
+    FeedbackPost blank = Sample();
+    blank.comments = L" ";
+    EXPECT_EQ(ReadFeedbackReply(Send(blank)), FeedbackAnswer::Refused);
+    for (int i = 0; i < 2; ++i) {
+        const std::wstring reply = Send(Sample());
+        EXPECT_EQ(ReadFeedbackReply(reply), FeedbackAnswer::Accepted)
+            << "a refused message takes nothing of the share: " << reply;
+    }
+    const std::wstring reply = Send(Sample());
+    EXPECT_EQ(ReadFeedbackReply(reply), FeedbackAnswer::Refused);
+    EXPECT_EQ(reply, L"error: too many feedback messages from your address; please try again in 60 "
+                     L"minutes");
+    EXPECT_EQ(StoredFeedback().size(), 2u);
+
+    Latin1CodePage latin1;
+    MultipartFields form = FeedbackForm(Sample());
+    const auto other =
+        PostFrom("2001:db8::5", "/upgrades/feedback.aspx", BuildMultipartBody(form, latin1),
+                 StringToUtf8(kMultipartContentType));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->body, "feedback_ok");
+    now += 3600;
+    EXPECT_EQ(ReadFeedbackReply(Send(Sample())), FeedbackAnswer::Accepted);
+    EXPECT_EQ(StoredFeedback().size(), 3u) << "three kept in all, the oldest dropped";
+    EXPECT_EQ(StoredFeedback().front().id, 2);
+}
+
+Feedback AnnsFeedback(const std::string& comments) {
+    return {.receivedAt = "2026-12-13 12:00:01",
+            .name = "Ann",
+            .username = "ann",
+            .email = "",
+            .comments = comments,
+            .version = "1.0",
+            .programId = "updater.exe"};
 }
 
 TEST(ReceivedListing, ShowsEveryFieldAndNoControlCharacter) {
-    testing::FakeStorage storage;
-    storage.SaveCrashReport({.receivedAt = "2026-12-13 12:00:00",
-                             .application = "updater.exe",
-                             .build = "1.0.0.67",
-                             .exception = "Disk full\x1b[2J",
-                             .report = "Main thread Id: 1\r\n[main thread]\r\nframe",
-                             .windowsVersion = "Windows 7",
-                             .details = "Program up time:::5s (running)\r\n",
-                             .additionalData = ""});
-    EXPECT_EQ(CrashReportsListing(storage), "#1 2026-12-13 12:00:00 UTC, updater.exe 1.0.0.67\n"
-                                            "Exception: Disk full?[2J\n"
-                                            "WindowsVersion: Windows 7\n"
-                                            "Details: Program up time:::5s (running)\n"
-                                            "AdditionalData: \n"
-                                            "ExceptionReport:\n"
-                                            "    Main thread Id: 1\n"
-                                            "    [main thread]\n"
-                                            "    frame\n\n");
-    storage.SaveFeedback({.receivedAt = "2026-12-13 12:00:01",
-                          .name = "Ann",
-                          .username = "ann",
-                          .email = "",
-                          .comments = "a\nb",
-                          .version = "1.0",
-                          .programId = "updater.exe"});
-    EXPECT_EQ(FeedbackListing(storage), "#1 2026-12-13 12:00:01 UTC, updater.exe 1.0\n"
-                                        "Name: Ann\nUsername: ann\nEmail: \n"
-                                        "Comments:\n    a\n    b\n\n");
+    const auto storage = TestStorage();
+    storage->SaveCrashReport({.receivedAt = "2026-12-13 12:00:00",
+                              .application = "updater.exe",
+                              .build = "1.0.0.67",
+                              .exception = "Disk full\x1b[2J",
+                              .report = "Main thread Id: 1\r\n[main thread]\r\nframe",
+                              .windowsVersion = "Windows 7",
+                              .details = "Program up time:::5s (running)\r\n",
+                              .additionalData = ""},
+                             10);
+    std::ostringstream reports;
+    WriteCrashReports(*storage, reports);
+    EXPECT_EQ(reports.str(), "#1 2026-12-13 12:00:00 UTC, updater.exe 1.0.0.67\n"
+                             "Exception: Disk full?[2J\n"
+                             "WindowsVersion: Windows 7\n"
+                             "Details: Program up time:::5s (running)\n"
+                             "AdditionalData: \n"
+                             "ExceptionReport:\n"
+                             "    Main thread Id: 1\n"
+                             "    [main thread]\n"
+                             "    frame\n\n");
+    for (const char* comments : {"a\nb", "c"}) {
+        storage->SaveFeedback(AnnsFeedback(comments), 10);
+    }
+    std::ostringstream feedback;
+    WriteFeedback(*storage, feedback);
+    EXPECT_EQ(feedback.str(), "#1 2026-12-13 12:00:01 UTC, updater.exe 1.0\n"
+                              "Name: Ann\nUsername: ann\nEmail: \n"
+                              "Comments:\n    a\n    b\n\n"
+                              "#2 2026-12-13 12:00:01 UTC, updater.exe 1.0\n"
+                              "Name: Ann\nUsername: ann\nEmail: \n"
+                              "Comments: c\n\n");
+}
+
+// Takes what a listing writes without keeping it: how much arrived, in how
+// many head lines, and the largest piece written at once.
+class CountingSink : public std::streambuf {
+public:
+    size_t bytes = 0, heads = 0, largestWrite = 0;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        const auto size = static_cast<size_t>(count);
+        largestWrite = std::max(largestWrite, size);
+        heads += std::string_view(text, size).starts_with("#");
+        bytes += size;
+        return count;
+    }
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char one = traits_type::to_char_type(c);
+            xsputn(&one, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+};
+
+// The listing of many large messages goes out one entry at a time: were it
+// built whole first, it would hold all of them in memory at once.
+TEST(ReceivedListing, ManyLargeEntriesAreWrittenOneAtATime) {
+    const auto storage = TestStorage();
+    constexpr size_t kEntries = 400;
+    const std::string comments(64 * 1024, 'c');
+    for (size_t i = 0; i < kEntries; ++i) {
+        storage->SaveFeedback(AnnsFeedback(comments), kEntries);
+    }
+    CountingSink sink;
+    std::ostream out(&sink);
+    WriteFeedback(*storage, out);
+    EXPECT_EQ(sink.heads, kEntries);
+    EXPECT_GT(sink.bytes, kEntries * comments.size());
+    EXPECT_LT(sink.largestWrite, comments.size() + 200);
 }
 
 } // namespace

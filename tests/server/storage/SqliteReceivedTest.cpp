@@ -34,8 +34,8 @@ std::vector<CrashReport> Reports(const Storage& storage) {
 
 TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
     auto storage = TestStorage();
-    storage->SaveCrashReport(SampleReport("first"));
-    storage->SaveCrashReport(SampleReport("second \xc3\xbc"));
+    storage->SaveCrashReport(SampleReport("first"), 10);
+    storage->SaveCrashReport(SampleReport("second \xc3\xbc"), 10);
     const std::vector<CrashReport> all = Reports(*storage);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].exception, "first");
@@ -44,8 +44,9 @@ TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
     if (TestPostgresServer()) {
         CrashReport nul = SampleReport("third");
         nul.details = std::string("a\0b", 3);
-        EXPECT_THROW(storage->SaveCrashReport(nul), StorageError);
-        EXPECT_EQ(Reports(*storage).size(), 2u);
+        EXPECT_THROW(storage->SaveCrashReport(nul, 2), StorageError);
+        EXPECT_EQ(Reports(*storage).size(), 2u) << "a failed write drops nothing";
+        EXPECT_EQ(Reports(*storage)[0].exception, "first");
     }
     const CrashReport expected = SampleReport("first");
     EXPECT_EQ(all[0].receivedAt, expected.receivedAt);
@@ -62,7 +63,8 @@ TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
                            .email = "a@example.org",
                            .comments = "hello",
                            .version = "1.0",
-                           .programId = "updater.exe"});
+                           .programId = "updater.exe"},
+                          10);
     std::vector<Feedback> feedback;
     storage->ForEachFeedback([&](const Feedback& f) { feedback.push_back(f); });
     ASSERT_EQ(feedback.size(), 1u);
@@ -72,6 +74,63 @@ TEST(SqliteReceived, CrashReportsAndFeedbackRoundTripInOrderOfArrival) {
     EXPECT_EQ(feedback[0].comments, "hello");
     EXPECT_EQ(feedback[0].version, "1.0");
     EXPECT_EQ(feedback[0].programId, "updater.exe");
+}
+
+Feedback SampleFeedback(const std::string& comments) {
+    return {.receivedAt = "2026-12-13 12:00:01",
+            .name = "Ann",
+            .username = "ann",
+            .email = "",
+            .comments = comments,
+            .version = "1.0",
+            .programId = "updater.exe"};
+}
+
+std::vector<std::string> FeedbackComments(const Storage& storage) {
+    std::vector<std::string> all;
+    storage.ForEachFeedback([&](const Feedback& f) { all.push_back(f.comments); });
+    return all;
+}
+
+TEST(SqliteReceived, PastWhatIsKeptEachNewItemDropsTheOldest) {
+    auto storage = TestStorage();
+    for (const char* exception : {"1", "2", "3", "4", "5"}) {
+        storage->SaveCrashReport(SampleReport(exception), 3);
+    }
+    std::vector<std::string> kept;
+    for (const CrashReport& r : Reports(*storage)) {
+        kept.push_back(r.exception);
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"3", "4", "5"}));
+    // A smaller bound (the operator lowered it) drops the surplus at once.
+    storage->SaveCrashReport(SampleReport("6"), 1);
+    ASSERT_EQ(Reports(*storage).size(), 1u);
+    EXPECT_EQ(Reports(*storage)[0].exception, "6");
+
+    for (const char* comments : {"a", "b", "c"}) {
+        storage->SaveFeedback(SampleFeedback(comments), 2);
+    }
+    EXPECT_EQ(FeedbackComments(*storage), (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(Reports(*storage).size(), 1u) << "each kind is kept on its own";
+}
+
+TEST(SqliteReceived, ListingsReadPageByPageInOrderOfArrival) {
+    for (const int64_t page : {1, 3, 7, 50}) {
+        auto storage = TestStorage();
+        storage->SetPaging({.received = page});
+        std::vector<std::string> saved;
+        for (int i = 0; i < 7; ++i) {
+            saved.push_back(std::to_string(i));
+            storage->SaveFeedback(SampleFeedback(saved.back()), 100);
+            storage->SaveCrashReport(SampleReport(saved.back()), 100);
+        }
+        EXPECT_EQ(FeedbackComments(*storage), saved) << "pages of " << page;
+        std::vector<std::string> reports;
+        for (const CrashReport& r : Reports(*storage)) {
+            reports.push_back(r.exception);
+        }
+        EXPECT_EQ(reports, saved) << "pages of " << page;
+    }
 }
 
 TEST(SqliteReceived, UpgradingAVersion6DatabaseKeepsItsDataAndAddsTheTables) {
@@ -92,7 +151,7 @@ INSERT INTO account_links (installation, name_key) VALUES ('inst-1', 'ann');
     EXPECT_EQ(account->name, "Ann");
     EXPECT_TRUE(account->moderator);
     EXPECT_TRUE(Reports(*storage).empty());
-    storage->SaveCrashReport(SampleReport("after the upgrade"));
+    storage->SaveCrashReport(SampleReport("after the upgrade"), 10);
     storage.reset();
     storage = SqlStorage::Open(data);
     ASSERT_EQ(Reports(*storage).size(), 1u);
