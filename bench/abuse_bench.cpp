@@ -367,13 +367,20 @@ int main(int argc, char** argv) {
                              late == 0 && abuse->flood.results == 0 &&
                              dbFurther <= 0.01 * std::max(dbAccepted, 1.0);
         std::printf("goals:\n");
-        std::printf("  growth stops at the bound (%zu checks an hour): %s\n", allowance,
+        std::printf("  stored data stops growing at the bound (%zu checks an hour): %s\n",
+                    allowance,
                     !judged   ? "not judged (a larger --flood judges it)"
                     : bounded ? "met"
                               : "MISSED");
         // Growth past the bound is a fault of the limits, not of the
         // machine's speed: it fails the run.
         failed = failed || (judged && !bounded);
+        // Memory that a refused check leaves held grows the service as well;
+        // judged as the storage is, printed only.
+        std::printf("  resident memory stops growing at the bound: %s\n",
+                    !judged || further == 0                          ? "not judged"
+                    : rssFurther <= 0.01 * std::max(dbAccepted, 1.0) ? "met"
+                                                                     : "MISSED");
         std::printf("  ordinary check p99 under abuse < 100 ms: %s\n",
                     abusedP99 < 100 ? "met" : "MISSED");
         std::printf("  nothing acknowledged lost: %s\n", lost == 0 ? "met" : "MISSED");
