@@ -167,7 +167,7 @@ void Abuse::HoldSlow() {
                 }
             }
         }
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(500ms); // reopened twice a second
     }
 }
 

@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AbuseTraffic.h"
@@ -95,7 +96,11 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The ordinary client at 127.0.0.2: GET /health and a check in turn.
+// The ordinary client at 127.0.0.2: GET /health and a check in turn, a
+// pause between pairs, so that the phase under abuse outlasts the service's
+// header deadline (5 s) and the slow connections cycle through it.
+constexpr auto kProbeGap = 20ms;
+
 Latencies Probe(int port, Household& household, int count, std::chrono::seconds time) {
     const std::string health =
         "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
@@ -121,6 +126,7 @@ Latencies Probe(int port, Household& household, int count, std::chrono::seconds 
                          checked.body.substr(0, 120).c_str());
             ++l.failures;
         }
+        std::this_thread::sleep_for(kProbeGap);
     }
     return l;
 }
