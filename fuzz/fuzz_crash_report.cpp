@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "server/Receivers.h"
@@ -14,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t before = 0;
     storage->ForEachCrashReport([&](const torvik::server::CrashReport&) { ++before; });
     const std::string_view body(reinterpret_cast<const char*>(data), size);
-    const auto reply =
-        torvik::server::ReceiveCrashReport(*storage, body, std::chrono::system_clock::now());
+    // Every report within the client's share, none dropped for room.
+    const torvik::server::Intake intake{[] { return std::optional<std::string>(); }, SIZE_MAX};
+    const auto reply = torvik::server::ReceiveCrashReport(*storage, body,
+                                                          std::chrono::system_clock::now(), intake);
     size_t after = 0;
     storage->ForEachCrashReport([&](const torvik::server::CrashReport& r) {
         ++after;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <cstring>
 #include <string_view>
 #include <thread>
@@ -99,7 +100,8 @@ void CloseConnection(socket_t sock) {
 
 } // namespace
 
-AdmittingServer::AdmittingServer(AdmissionLimits limits) : limits_(std::move(limits)) {
+AdmittingServer::AdmittingServer(AdmissionLimits limits)
+    : limits_(std::move(limits)), open_(limits_.connectionsPerAddress) {
     set_socket_options([this](socket_t sock) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
@@ -127,52 +129,19 @@ int AdmittingServer::BindToAnyPort(const std::string& host) {
 }
 
 size_t AdmittingServer::OpenFrom(const std::string& address) const {
-    const std::lock_guard lock(mutex_);
-    const auto found = open_.find(AddressKey(address));
-    return found == open_.end() ? 0 : found->second;
-}
-
-bool AdmittingServer::Enter(const std::string& key) {
-    const std::lock_guard lock(mutex_);
-    size_t& open = open_[key];
-    if (open >= limits_.connectionsPerAddress) {
-        if (open == 0) {
-            open_.erase(key);
-        }
-        return false;
-    }
-    ++open;
-    return true;
-}
-
-void AdmittingServer::Leave(const std::string& key) {
-    const std::lock_guard lock(mutex_);
-    const auto found = open_.find(key);
-    if (found != open_.end() && --found->second == 0) {
-        open_.erase(found);
-    }
+    return open_.Held(address);
 }
 
 bool AdmittingServer::process_and_close_socket(socket_t sock) {
     const std::string address = PeerAddress(sock);
     const bool exempt =
         std::find(limits_.exempt.begin(), limits_.exempt.end(), address) != limits_.exempt.end();
-    const std::string key = AddressKey(address);
-    if (!exempt && !Enter(key)) {
+    std::optional<AddressSlots::Slot> admitted;
+    if (!exempt && !admitted.emplace(open_, address)) {
         RefuseBusy(sock);
         CloseConnection(sock);
         return false;
     }
-    struct Admitted {
-        AdmittingServer& server;
-        const std::string& key;
-        bool counted;
-        ~Admitted() {
-            if (counted) {
-                server.Leave(key);
-            }
-        }
-    } admitted{*this, key, !exempt};
     if (!HeadersArrive(stopping_, sock, limits_.headerTime)) {
         CloseConnection(sock);
         return false;

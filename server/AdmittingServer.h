@@ -1,11 +1,11 @@
 #pragma once
 #include <httplib.h>
 
+#include "server/AddressSlots.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -54,16 +54,13 @@ public:
 
 private:
     bool process_and_close_socket(socket_t sock) override;
-    bool Enter(const std::string& key);
-    void Leave(const std::string& key);
 
     bool ListenWithBacklog();
 
     AdmissionLimits limits_;
     std::atomic<socket_t> listening_{INVALID_SOCKET};
     std::atomic<bool> stopping_{false};
-    mutable std::mutex mutex_;
-    std::map<std::string, size_t> open_; // per AddressKey; no zero counts
+    AddressSlots open_; // the connections served now
 };
 
 } // namespace torvik::server

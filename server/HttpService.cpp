@@ -75,7 +75,7 @@ HttpService::HttpService(CheckService& checks, CommunityService& community, Stor
     : checks_(checks), storage_(storage), community_(community), options_(std::move(options)),
       communityModes_(community), accountModes_(storage, options_.passwordCost, options_.clock),
       lists_(storage, checks), listModes_(lists_, community),
-      growth_(options_.growth, options_.clock), receivers_(options_.receivers, options_.clock) {
+      checking_(options_.checksPerAddress), growth_(options_.growth, options_.clock), receivers_(options_.receivers, options_.clock) {
     modes_["check_for_updates"] = [this](const FormFields& f, const std::string& client) {
         return CheckForUpdates(f, client);
     };
@@ -120,6 +120,11 @@ std::string HttpService::CheckForUpdates(const FormFields& fields, const std::st
     const std::string* compressed = Field(fields, "programs_list_zlib_UTF8_nouu");
     if (compressed == nullptr) {
         return ErrorReply("missing field programs_list_zlib_UTF8_nouu");
+    }
+    const AddressSlots::Slot checking(checking_, client);
+    if (!checking) {
+        return ErrorReply(std::string(kBusy) +
+                          ": another check from your address is under way; please try again");
     }
     const Inflated text = InflateZlib(*compressed, options_.maxInflatedBytes);
     switch (text.outcome) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/AccountModes.h"
+#include "server/AddressSlots.h"
 #include "server/AdmittingServer.h"
 #include "server/CheckService.h"
 #include "server/CommunityModes.h"
@@ -37,6 +38,10 @@ struct ServiceOptions {
     // add to the storage (GrowthQuota), and the crash reports and feedback
     // it may have stored (ReceiverQuota), with what is kept of them in all.
     AdmissionLimits admission;
+    // Checks of one address under way at once: a refused check costs its
+    // inflating and reading as a recorded one does, so a flood on every
+    // connection of an address would otherwise take every core.
+    size_t checksPerAddress = 2;
     GrowthLimits growth;
     ReceiverLimits receivers;
     // Proxies in front of the service: their X-Forwarded-For names the
@@ -100,6 +105,7 @@ private:
     AccountModes accountModes_;
     CommunityLists lists_;
     ListModes listModes_;
+    AddressSlots checking_;
     GrowthQuota growth_;
     ReceiverQuota receivers_;
     std::map<std::string, ClientModeHandler> modes_;

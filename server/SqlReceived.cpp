@@ -1,6 +1,7 @@
 // What the programs send besides the check: crash reports and feedback.
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,9 @@ void KeepNewest(SqlConnection& connection, std::string_view table, size_t keep) 
                                             " WHERE id <= (SELECT MAX(id) FROM " + name + ") - ?1"
                                       : "DELETE FROM " + name + " WHERE id <= (SELECT id FROM " +
                                             name + " ORDER BY id DESC LIMIT 1 OFFSET ?1)");
-    drop.BindInt64(1, static_cast<int64_t>(std::max<size_t>(keep, 1)));
+    // A bound past what a number of the database holds keeps everything.
+    drop.BindInt64(1, static_cast<int64_t>(std::clamp<size_t>(
+                          keep, 1, static_cast<size_t>(std::numeric_limits<int64_t>::max()))));
     drop.Run();
 }
 

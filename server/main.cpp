@@ -13,9 +13,11 @@
 // Every command takes --db postgresql://... in place of --data DIR to keep
 // the data in PostgreSQL, where several "serve" processes may share it.
 #include <httplib.h>
+#include <malloc.h>
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +79,12 @@ int Serve(const std::string& database, const std::string& listen, size_t version
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // Each worker thread would otherwise get a malloc arena of its own,
+    // which keeps what a check of up to 16 MB used after it ends: a flood of
+    // refused checks grew the service by 16 MB each, to over 1 GB. Few
+    // arenas, and large buffers mapped and unmapped whole.
+    mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     auto storage = SqlStorage::OpenDatabase(database);
     CheckService checks(*storage, versionsShown);
     CommunityService community(*storage, checks);
@@ -207,6 +215,11 @@ int main(int argc, char** argv) {
         ->add_option("--header-ms", headerMs,
                      "Milliseconds a new connection has to send its first request's headers")
         ->check(CLI::Range(100, 600000))
+        ->capture_default_str();
+    serve
+        ->add_option("--checks-per-address", limits.checksPerAddress,
+                     "Checks of one client address answered at once")
+        ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     Growth& perAddress = limits.growth.perAddress;
     serve
