@@ -87,11 +87,13 @@ std::string UpgradeCheckReply(const Builds& builds, std::string_view application
 
 PublishedBuild NewPublishedBuild(std::string_view version, std::string_view fileName,
                                  const std::string& bytes, std::string_view notes) {
-    static const std::regex safeName(R"([A-Za-z0-9_\-][A-Za-z0-9._\-]{0,49})");
+    // Windows drops a trailing dot from a name, so the program refuses to
+    // download into a name that ends in one.
+    static const std::regex safeName(R"([A-Za-z0-9_\-]([A-Za-z0-9._\-]{0,48}[A-Za-z0-9_\-])?)");
     if (!std::regex_match(fileName.begin(), fileName.end(), safeName)) {
         throw std::invalid_argument(
             "the file name must be 1 to 50 letters, digits, '.', '_' or '-', not beginning "
-            "with '.'");
+            "or ending with '.'");
     }
     if (bytes.empty()) {
         throw std::invalid_argument("the build's file is empty");

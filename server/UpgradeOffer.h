@@ -21,7 +21,7 @@ std::string UpgradeCheckReply(const Builds& builds, std::string_view application
 // A build for PublishBuild, its size and digest taken from bytes. The
 // version is "1.2.3 build:4" or "1.2.3.4" (kept as the former); the file
 // name is what a download address may end in: 1 to 50 letters, digits,
-// ".", "_" or "-", not beginning with "." Throws std::invalid_argument
+// ".", "_" or "-", not beginning or ending with "." Throws std::invalid_argument
 // with the reason.
 PublishedBuild NewPublishedBuild(std::string_view version, std::string_view fileName,
                                  const std::string& bytes, std::string_view notes);

@@ -60,11 +60,18 @@ TEST(UpgradeOffer, PublishedBuildsAreCheckedAndMeasured) {
         std::string fileName;
         std::string bytes;
     } refused[] = {
-        {"2.1 build:346", "a.exe", "x"},      {"2.1.0", "a.exe", "x"},
-        {"2.1.0 build:x", "a.exe", "x"},      {"2.1.0 build:346", "", "x"},
-        {"2.1.0 build:346", ".hidden", "x"},  {"2.1.0 build:346", "a b.exe", "x"},
-        {"2.1.0 build:346", "../a.exe", "x"}, {"2.1.0 build:346", std::string(51, 'a'), "x"},
+        {"2.1 build:346", "a.exe", "x"},
+        {"2.1.0", "a.exe", "x"},
+        {"2.1.0 build:x", "a.exe", "x"},
+        {"2.1.0 build:346", "", "x"},
+        {"2.1.0 build:346", ".hidden", "x"},
+        {"2.1.0 build:346", "a b.exe", "x"},
+        {"2.1.0 build:346", "../a.exe", "x"},
+        {"2.1.0 build:346", std::string(51, 'a'), "x"},
         {"2.1.0 build:346", "a.exe", ""},
+        // Windows drops a trailing dot: the program refuses such a name.
+        {"2.1.0 build:346", "a.exe.", "x"},
+        {"2.1.0 build:346", "setup..", "x"},
     };
     for (const auto& r : refused) {
         EXPECT_THROW(NewPublishedBuild(r.version, r.fileName, r.bytes, ""), std::invalid_argument)
