@@ -35,16 +35,24 @@ TEST(UpgradeOffer, RefusesWhatItCannotAnswer) {
         const char* application;
         const char* host;
     } refused[] = {
-        {"other_app", "127.0.0.1:1245"}, {"", "127.0.0.1:1245"},
-        {"torvik_updater", ""},          {"torvik_updater", "evil.example/x?"},
-        {"torvik_updater", "a@b"},       {"torvik_updater", "host\r\n[url]"},
+        {"other_app", "127.0.0.1:1245"},
+        {"", "127.0.0.1:1245"},
+        {"torvik_updater", ""},
+        {"torvik_updater", "evil.example/x?"},
+        {"torvik_updater", "a@b"},
+        {"torvik_updater", "host\r\n[url]"},
+        // The program refuses a download address on such a port.
+        {"torvik_updater", "127.0.0.1:0"},
+        {"torvik_updater", "[::1]:65536"},
+        {"torvik_updater", "host:99999"},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(UpgradeCheckReply(storage, r.application, r.host).rfind("error: ", 0), 0u)
             << r.application << " " << r.host;
     }
-    EXPECT_EQ(UpgradeCheckReply(storage, "torvik_updater", "updates.example.org").rfind("[", 0),
-              0u);
+    for (const char* host : {"updates.example.org", "[::1]:65535", "h:1"}) {
+        EXPECT_EQ(UpgradeCheckReply(storage, "torvik_updater", host).rfind("[", 0), 0u) << host;
+    }
 }
 
 TEST(UpgradeOffer, PublishedBuildsAreCheckedAndMeasured) {
