@@ -2,11 +2,16 @@
 // what one user posts is shown to others. Whatever the fields, each reply must be one
 // error line or sections that the client's screening passes and reads as
 // written, and a page id must read back to the key it was made of.
+//
+// Building the service (schema, views) costs far more than an input: one
+// service serves a number of inputs before a fresh one is built.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "RecycledWorld.h"
+#include "ServiceReplyCheck.h"
 #include "server/CommunityModes.h"
 #include "server/ListModes.h"
 #include "server/ProgramPageId.h"
@@ -26,62 +31,48 @@ constexpr const char* kSections[] = {
     "[hippo_right]",     "[hippo_left]",        "[pending_version]",
     "[pending_urls]"};
 
+constexpr size_t kInputsPerWorld = 64;
+
+constexpr const char* kUser = "user_FUZZ";
+
+struct World {
+    std::unique_ptr<SqlStorage> storage = SqlStorage::InMemory();
+    CheckService checks{*storage};
+    CommunityService community{*storage, checks};
+    CommunityModes modes{community};
+    CommunityLists lists{*storage, checks};
+    ListModes listModes{lists, community};
+    std::map<std::string, ModeHandler> handlers;
+    World() {
+        storage->AddAccount({.name = "Fuzz", .moderator = true, .installation = kUser});
+        listModes.AddTo(handlers);
+    }
+};
+
 void ExpectSafe(const std::string& reply) {
-    if (reply.rfind("error: ", 0) == 0) {
-        if (reply.find("\r\n") != reply.size() - 2) {
-            std::abort(); // one line
-        }
-        return;
-    }
-    size_t start = 0;
-    while (start < reply.size()) {
-        const size_t end = reply.find("\r\n", start);
-        if (end == std::string::npos) {
-            std::abort(); // every line ends in CR LF
-        }
-        const std::string line = reply.substr(start, end - start);
-        if (line.find_first_of("\r\n") != std::string::npos || HoldsErrorMarker(line)) {
-            std::abort();
-        }
-        if (!line.empty() && line.front() == '[') {
-            bool known = false;
-            for (const char* section : kSections) {
-                known = known || line == section;
-            }
-            if (!known) {
-                std::abort(); // a user's text opened a section
-            }
-        }
-        start = end + 2;
-    }
+    torvik::fuzz::ExpectSafeReply(
+        reply, {"[community_notes]", "[product_url]", "[download_url]", "[filehippo_url]",
+                "[filehippo_version]", "[program_id_enc]", "[new_versions]", "[popularity]",
+                "[reply]", "[search_result]", "[results]", "[latest_comments]", "[latest_updates]",
+                "[latest_urls]", "[programs_missing_url]", "[hippo_right]", "[hippo_left]"});
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    World& world = torvik::fuzz::RecycledWorld<World, kInputsPerWorld>();
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
     // The fields, separated by NUL bytes, in this order.
-    const char* names[] = {
+    const char* const names[] = {
         "program_name", "exe_filename", "username",       "comment",          "tags",
         "product_url",  "download_url", "program_exe_fn", "program_exe_path", "program_details",
         "filter",       "order",        "search_all",     "hippo_id",         "torvik_id",
         "version",      "urls_id"};
-    FormFields fields{{"header", "user_FUZZ#Windows"}};
-    size_t start = 0;
-    for (const char* name : names) {
-        if (start > input.size()) {
-            break;
-        }
-        const size_t end = std::min(input.find('\0', start), input.size());
-        fields[name] = input.substr(start, end - start);
-        start = end + 1;
-    }
+    FormFields fields{{"header", std::string(kUser) + "#Windows"}};
+    torvik::fuzz::FillFields(fields, input, names);
 
-    auto storage = SqlStorage::InMemory();
-    storage->AddAccount({.name = "Fuzz", .moderator = true, .installation = "user_FUZZ"});
-    CheckService checks(*storage);
-    CommunityService community(*storage, checks);
-    CommunityModes modes(community);
+    SqlStorage* storage = world.storage.get();
+    CommunityModes& modes = world.modes;
     // What the lists show: the posted program also in the catalogue and on
     // the download site's list, under the fuzzed names (an import refuses
     // empty ones).
@@ -113,11 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ExpectSafe(modes.GetNotes(fields));
 
-    CommunityLists lists(*storage, checks);
-    ListModes listModes(lists, community);
-    std::map<std::string, ModeHandler> handlers;
-    listModes.AddTo(handlers);
-    for (const auto& [mode, handler] : handlers) {
+    for (const auto& [mode, handler] : world.handlers) {
         ExpectSafe(handler(fields));
     }
     ExpectSafe(modes.GetNotes(fields));

@@ -6,6 +6,9 @@
 #include <memory>
 #include <new>
 
+#include "common/Error.h"
+#include "protocol/Compression.h"
+
 namespace torvik::server {
 namespace {
 
@@ -19,6 +22,22 @@ struct FreeDecompressor {
 // twice the room, up to the limit.
 constexpr size_t kFirstRatio = 8;
 constexpr size_t kSmallestBuffer = 64 * 1024;
+
+// libdeflate tells that a stream is refused, not always why: it reports a
+// lack of room before it looks at the match that needs it, and a cut
+// stream before it has written what comes before the cut. zlib's streaming
+// inflate, the client's, reads in stream order, so its reason is the fault
+// met first: too large only when more than the limit inflates before any
+// other fault. Only refused streams pay for the second inflate.
+Inflated Refused(std::string_view stream, size_t maxOutput) {
+    try {
+        return {Inflated::Outcome::Ok, ZlibDecompressByteString(std::string(stream), maxOutput)};
+    } catch (const EDecompressedTooLarge&) {
+        return {Inflated::Outcome::TooLarge, {}};
+    } catch (const TorvikError&) {
+        return {Inflated::Outcome::NotZlib, {}};
+    }
+}
 
 } // namespace
 
@@ -43,11 +62,8 @@ Inflated InflateZlib(std::string_view stream, size_t maxOutput) {
             inflated.bytes.resize(produced);
             return inflated;
         }
-        if (result != LIBDEFLATE_INSUFFICIENT_SPACE) {
-            return {Inflated::Outcome::NotZlib, {}};
-        }
-        if (room == maxOutput) {
-            return {Inflated::Outcome::TooLarge, {}};
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || room == maxOutput) {
+            return Refused(stream, maxOutput);
         }
         room = room > maxOutput / 2 ? maxOutput : room * 2;
     }

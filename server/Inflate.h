@@ -19,7 +19,8 @@ struct Inflated {
 // Inflates a complete zlib stream; bytes after its end are ignored. The
 // service inflates every check's program list, so this uses libdeflate,
 // about twice as fast as zlib's streaming inflate; it accepts and refuses
-// the same streams as ZlibDecompressByteString (protocol/Compression.h).
+// the same streams as ZlibDecompressByteString (protocol/Compression.h), for
+// the same reason: the fault met first in the stream.
 Inflated InflateZlib(std::string_view stream, size_t maxOutput);
 
 } // namespace torvik::server

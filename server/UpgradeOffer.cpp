@@ -12,11 +12,19 @@ namespace torvik::server {
 namespace {
 
 // A host as a Host header may carry it: a name or an address, an optional
-// port; nothing that could end the address or start another.
+// port from 1 to 65535 (the program refuses a download address with any
+// other); nothing that could end the address or start another.
 bool IsPlainHost(std::string_view host) {
-    static const std::regex plain(
-        R"([A-Za-z0-9.\-]{1,253}(:[0-9]{1,5})?|\[[0-9A-Fa-f:.]+\](:[0-9]{1,5})?)");
-    return std::regex_match(host.begin(), host.end(), plain);
+    static const std::regex plain(R"(([A-Za-z0-9.\-]{1,253}|\[[0-9A-Fa-f:.]+\])(:([0-9]{1,5}))?)");
+    std::match_results<std::string_view::const_iterator> parts;
+    if (!std::regex_match(host.begin(), host.end(), parts, plain)) {
+        return false;
+    }
+    if (!parts[3].matched) {
+        return true;
+    }
+    const int port = std::stoi(parts.str(3));
+    return port >= 1 && port <= 65535;
 }
 
 std::string VersionText(std::string_view version) {
@@ -105,11 +113,13 @@ std::string UpgradeCheckReply(const Builds& builds, std::string_view application
 PublishedBuild NewPublishedBuild(std::string_view version, std::string_view fileName,
                                  const std::string& bytes, std::string_view notes,
                                  const std::string& signature) {
-    static const std::regex safeName(R"([A-Za-z0-9_\-][A-Za-z0-9._\-]{0,49})");
+    // Windows drops a trailing dot from a name, so the program refuses to
+    // download into a name that ends in one.
+    static const std::regex safeName(R"([A-Za-z0-9_\-]([A-Za-z0-9._\-]{0,48}[A-Za-z0-9_\-])?)");
     if (!std::regex_match(fileName.begin(), fileName.end(), safeName)) {
         throw std::invalid_argument(
             "the file name must be 1 to 50 letters, digits, '.', '_' or '-', not beginning "
-            "with '.'");
+            "or ending with '.'");
     }
     if (bytes.empty()) {
         throw std::invalid_argument("the build's file is empty");

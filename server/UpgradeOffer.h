@@ -24,7 +24,7 @@ std::string UpgradeCheckReply(const Builds& builds, std::string_view application
 // A build for PublishBuild, its size and digest taken from bytes. The
 // version is "1.2.3 build:4" or "1.2.3.4" (kept as the former); the file
 // name is what a download address may end in: 1 to 50 letters, digits,
-// ".", "_" or "-", not beginning with "."; the signature, when there is
+// ".", "_" or "-", not beginning or ending with "."; the signature, when there is
 // one, is an ECDSA P-256 signature in DER as `openssl dgst -sha256 -sign`
 // writes it (whether it signs these bytes is for the program to find out:
 // the service does not hold the publisher's key). Throws

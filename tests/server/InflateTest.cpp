@@ -42,6 +42,10 @@ TEST(InflateZlib, AcceptsAndRefusesWhatZlibDoes) {
     // A valid header asking for a preset dictionary (FDICT), id 1.
     const std::string presetDictionary =
         std::string("\x78\xBB\x00\x00\x00\x01", 6) + stream.substr(2);
+    // A fixed-code block: the literal "a", then a match of 10 bytes from 5
+    // back, before the start of the output: malformed where it would also
+    // cross a limit of 6 bytes.
+    const std::string matchBeforeStart("\x78\x01\x4B\x44\x10\x00\x00\x00\x00\x00", 10);
     const struct {
         const char* name;
         std::string stream;
@@ -63,6 +67,12 @@ TEST(InflateZlib, AcceptsAndRefusesWhatZlibDoes) {
         {"wrong checksum", badChecksum, 1 << 20, Inflated::Outcome::NotZlib},
         {"damaged data", badData, 1 << 20, Inflated::Outcome::NotZlib},
         {"preset dictionary", presetDictionary, 1 << 20, Inflated::Outcome::NotZlib},
+        {"a malformed match that would cross the limit", matchBeforeStart, 6,
+         Inflated::Outcome::NotZlib},
+        {"malformed after more than the limit", matchBeforeStart, 0, Inflated::Outcome::TooLarge},
+        // The literal "a", then matches of 258 bytes from 1 back, cut short.
+        {"cut after more than the limit", std::string("\x78\x01\x4B\x80\x00\x00", 6), 6,
+         Inflated::Outcome::TooLarge},
         {"gzip instead of zlib", "\x1F\x8B\x08\x00\x00\x00\x00\x00" + stream, 1 << 20,
          Inflated::Outcome::NotZlib},
     };

@@ -77,16 +77,24 @@ TEST(UpgradeOffer, RefusesWhatItCannotAnswer) {
         const char* application;
         const char* host;
     } refused[] = {
-        {"other_app", "127.0.0.1:1245"}, {"", "127.0.0.1:1245"},
-        {"torvik_updater", ""},          {"torvik_updater", "evil.example/x?"},
-        {"torvik_updater", "a@b"},       {"torvik_updater", "host\r\n[url]"},
+        {"other_app", "127.0.0.1:1245"},
+        {"", "127.0.0.1:1245"},
+        {"torvik_updater", ""},
+        {"torvik_updater", "evil.example/x?"},
+        {"torvik_updater", "a@b"},
+        {"torvik_updater", "host\r\n[url]"},
+        // The program refuses a download address on such a port.
+        {"torvik_updater", "127.0.0.1:0"},
+        {"torvik_updater", "[::1]:65536"},
+        {"torvik_updater", "host:99999"},
     };
     for (const auto& r : refused) {
         EXPECT_EQ(UpgradeCheckReply(storage, r.application, r.host).rfind("error: ", 0), 0u)
             << r.application << " " << r.host;
     }
-    EXPECT_EQ(UpgradeCheckReply(storage, "torvik_updater", "updates.example.org").rfind("[", 0),
-              0u);
+    for (const char* host : {"updates.example.org", "[::1]:65535", "h:1"}) {
+        EXPECT_EQ(UpgradeCheckReply(storage, "torvik_updater", host).rfind("[", 0), 0u) << host;
+    }
 }
 
 TEST(UpgradeOffer, PublishedBuildsAreCheckedAndMeasured) {
@@ -102,11 +110,18 @@ TEST(UpgradeOffer, PublishedBuildsAreCheckedAndMeasured) {
         std::string fileName;
         std::string bytes;
     } refused[] = {
-        {"2.1 build:346", "a.exe", "x"},      {"2.1.0", "a.exe", "x"},
-        {"2.1.0 build:x", "a.exe", "x"},      {"2.1.0 build:346", "", "x"},
-        {"2.1.0 build:346", ".hidden", "x"},  {"2.1.0 build:346", "a b.exe", "x"},
-        {"2.1.0 build:346", "../a.exe", "x"}, {"2.1.0 build:346", std::string(51, 'a'), "x"},
+        {"2.1 build:346", "a.exe", "x"},
+        {"2.1.0", "a.exe", "x"},
+        {"2.1.0 build:x", "a.exe", "x"},
+        {"2.1.0 build:346", "", "x"},
+        {"2.1.0 build:346", ".hidden", "x"},
+        {"2.1.0 build:346", "a b.exe", "x"},
+        {"2.1.0 build:346", "../a.exe", "x"},
+        {"2.1.0 build:346", std::string(51, 'a'), "x"},
         {"2.1.0 build:346", "a.exe", ""},
+        // Windows drops a trailing dot: the program refuses such a name.
+        {"2.1.0 build:346", "a.exe.", "x"},
+        {"2.1.0 build:346", "setup..", "x"},
     };
     for (const auto& r : refused) {
         EXPECT_THROW(NewPublishedBuild(r.version, r.fileName, r.bytes, ""), std::invalid_argument)
