@@ -22,6 +22,7 @@ using namespace torvik::server;
 // The failed logins' clock moves on an hour per input, so that no block of
 // an earlier input outlasts it.
 std::chrono::steady_clock::time_point now{};
+const std::string kClient = "192.0.2.1";
 
 struct World {
     std::unique_ptr<SqlStorage> storage = SqlStorage::InMemory();
@@ -64,18 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         torvik::fuzz::ExpectSafeReply(reply, {"[login]", "[register]", "[result]"});
         return reply;
     };
-    const std::string registered = check(world.modes.Register(fields));
+    const std::string registered = check(world.modes.Register(fields, kClient));
     const auto made = NamedIn(registered, "register");
     FormFields wrong = fields;
     wrong["password"] += "x";
-    const std::string refused = check(world.modes.Login(wrong));
-    const std::string login = check(world.modes.Login(fields));
+    const std::string refused = check(world.modes.Login(wrong, kClient));
+    const std::string login = check(world.modes.Login(fields, kClient));
     const auto loggedIn = NamedIn(login, "login");
     if (made && (loggedIn != made || NamedIn(refused, "login"))) {
         std::abort(); // the new account does not log in with its password alone
     }
     check(world.modes.SetUsername(fields));
     check(world.modes.SetPassword(fields));
-    (void)NamedIn(check(world.modes.Login(fields)), "login");
+    (void)NamedIn(check(world.modes.Login(fields, kClient)), "login");
     return 0;
 }

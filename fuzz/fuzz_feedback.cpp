@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "RecycledWorld.h"
@@ -47,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
     }
     const auto now = std::chrono::system_clock::time_point(std::chrono::seconds(1797000000));
-    const std::string reply = ReceiveFeedback(*world.storage, fields, now);
+    // Within the client's share; none dropped for room (64 inputs a world).
+    const Intake intake{[] { return std::optional<std::string>(); }, 1000};
+    const std::string reply = ReceiveFeedback(*world.storage, fields, now, intake);
     if (reply == "feedback_ok") {
         Feedback last;
         world.storage->ForEachFeedback([&](const Feedback& f) {

@@ -15,6 +15,7 @@
 #include "ServiceReplyCheck.h"
 #include "common/Text.h"
 #include "common/Utf8.h"
+#include "platform/SignatureVerifier.h"
 #include "server/UpgradeOffer.h"
 #include "support/UpgradeReply.h"
 #include "support/UpgradeVerification.h"
@@ -38,6 +39,16 @@ private:
 
 } // namespace
 
+// A well-formed signature (r = s = 1) and a verifier that takes any: what is
+// fuzzed here is the rest of the offer.
+const std::string kSignature("\x30\x06\x02\x01\x01\x02\x01\x01", 8);
+struct AnySignature : torvik::SignatureVerifier {
+    bool VerifySha256(const std::array<uint8_t, 32>&,
+                      const std::array<uint8_t, 64>&) const override {
+        return true;
+    }
+};
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const char* const names[] = {"host", "version", "file", "notes", "bytes", "application"};
@@ -46,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     OneBuild builds;
     try {
-        const PublishedBuild build =
-            NewPublishedBuild(fields["version"], fields["file"], fields["bytes"], fields["notes"]);
+        const PublishedBuild build = NewPublishedBuild(
+            fields["version"], fields["file"], fields["bytes"], fields["notes"], kSignature);
         for (size_t i = 0; i < build.notes.size(); ++i) {
             const bool paired =
                 build.notes[i] == '\r'
@@ -80,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         read.size != static_cast<int32_t>(fields["bytes"].size()) ||
         read.sha256 != torvik::WidenAscii(build->sha256) ||
         torvik::GetFileNameFromUrl(read.url) != torvik::WidenAscii(build->fileName) ||
-        torvik::VerifyUpgradeDownload(read, checkUrl, fields["bytes"]) !=
+        torvik::VerifyUpgradeDownload(read, checkUrl, fields["bytes"], AnySignature()) !=
             torvik::UpgradeRefusal::None) {
         std::abort();
     }

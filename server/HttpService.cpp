@@ -74,8 +74,8 @@ HttpService::HttpService(CheckService& checks, CommunityService& community, Stor
                          ServiceOptions options)
     : checks_(checks), storage_(storage), community_(community), options_(std::move(options)),
       communityModes_(community), accountModes_(storage, options_.passwordCost, options_.clock),
-      lists_(storage, checks), listModes_(lists_, community),
-      checking_(options_.checksPerAddress), growth_(options_.growth, options_.clock), receivers_(options_.receivers, options_.clock) {
+      lists_(storage, checks), listModes_(lists_, community), checking_(options_.checksPerAddress),
+      growth_(options_.growth, options_.clock), receivers_(options_.receivers, options_.clock) {
     modes_["check_for_updates"] = [this](const FormFields& f, const std::string& client) {
         return CheckForUpdates(f, client);
     };
