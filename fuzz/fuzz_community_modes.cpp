@@ -22,15 +22,6 @@ namespace {
 
 using namespace torvik::server;
 
-constexpr const char* kSections[] = {
-    "[community_notes]", "[product_url]",       "[download_url]",
-    "[filehippo_url]",   "[filehippo_version]", "[program_id_enc]",
-    "[new_versions]",    "[popularity]",        "[reply]",
-    "[search_result]",   "[results]",           "[latest_comments]",
-    "[latest_updates]",  "[latest_urls]",       "[programs_missing_url]",
-    "[hippo_right]",     "[hippo_left]",        "[pending_version]",
-    "[pending_urls]"};
-
 constexpr size_t kInputsPerWorld = 64;
 
 constexpr const char* kUser = "user_FUZZ";
@@ -54,7 +45,8 @@ void ExpectSafe(const std::string& reply) {
         reply, {"[community_notes]", "[product_url]", "[download_url]", "[filehippo_url]",
                 "[filehippo_version]", "[program_id_enc]", "[new_versions]", "[popularity]",
                 "[reply]", "[search_result]", "[results]", "[latest_comments]", "[latest_updates]",
-                "[latest_urls]", "[programs_missing_url]", "[hippo_right]", "[hippo_left]"});
+                "[latest_urls]", "[programs_missing_url]", "[hippo_right]", "[hippo_left]",
+                "[pending_version]", "[pending_urls]"});
 }
 
 } // namespace

@@ -351,22 +351,28 @@ TEST(SlowConnections, OneAddressHoldsAFewWorkersAndAnotherIsStillAnswered) {
         slow.push_back(std::make_unique<RawConnection>(running.Port(), "127.0.0.1"));
         slow.back()->Send("GET /health HTTP/1.1\r\nHost: x\r\n");
     }
-    // Past the first four, each is told so and closed.
-    const std::string refused = slow.back()->Receive(5s);
-    EXPECT_EQ(refused.rfind("HTTP/1.1 503", 0), 0u) << refused;
-    EXPECT_NE(refused.find("error: busy: too many connections from your address"),
-              std::string::npos);
-    EXPECT_TRUE(slow.back()->Closed());
     RawConnection other(running.Port(), "127.0.0.2");
     ASSERT_TRUE(other.Send("GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
     const std::string answer = other.Receive(5s);
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
     EXPECT_EQ(answer.substr(answer.size() - 2), "ok");
-    // The first four were admitted and wait for the rest of their headers.
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(slow[static_cast<size_t>(i)]->Receive(0ms), "");
-        EXPECT_FALSE(slow[static_cast<size_t>(i)]->Closed()) << i;
+    // Four were admitted (whichever a worker took first) and wait for the
+    // rest of their headers; every other one was told so and closed.
+    int waiting = 0, refused = 0;
+    for (const auto& connection : slow) {
+        const std::string reply = connection->Receive(1s);
+        if (reply.empty() && !connection->Closed()) {
+            ++waiting;
+        } else if (reply.rfind("HTTP/1.1 503", 0) == 0 && connection->Closed()) {
+            ++refused;
+            EXPECT_NE(reply.find("\r\n\r\nerror: busy: too many connections from your "
+                                 "address\r\n"),
+                      std::string::npos)
+                << reply;
+        }
     }
+    EXPECT_EQ(waiting, 4);
+    EXPECT_EQ(refused, 296);
 }
 
 TEST(SlowConnections, HeadersThatDoNotArriveInTimeEndTheConnection) {

@@ -60,7 +60,7 @@ TEST(PostgresFaults, ARestartDuringChecksFailsThemCleanlyAndTheServiceRecoversBy
     }
     const auto storage = SqlStorage::OpenDatabase(FreshPostgresSchema());
     storage->ImportCatalogue(catalogue);
-    const RunningService service(*storage);
+    const RunningService service(*storage, WithoutClientLimits());
     const std::string body = ZlibCompressByteString(Lines());
 
     std::mutex mutex;

@@ -11,6 +11,15 @@
 
 namespace torvik::server {
 
+// Options for a test whose load comes from one address, as no client's
+// does: no limit per client address.
+inline ServiceOptions WithoutClientLimits(ServiceOptions options = {}) {
+    options.admission.connectionsPerAddress = 100000;
+    options.checksPerAddress = 100000;
+    options.growth.perAddress = {100000000, 100000000, 100000000};
+    return options;
+}
+
 // torvik-service's endpoints over a storage, listening on a free port of
 // 127.0.0.1 on a thread of their own for as long as the object lives.
 // Import the catalogue before: the check reads it when it is made.
