@@ -39,11 +39,6 @@ void RefuseTooLarge(httplib::Response& response) {
     response.set_content(ErrorReply(kTooLarge), kTextType);
 }
 
-bool HasBody(const httplib::Request& request) {
-    const std::string length = request.get_header_value("Content-Length");
-    return !length.empty() && length.find_first_not_of('0') != std::string::npos;
-}
-
 } // namespace
 
 std::string HttpService::ClientOf(const httplib::Request& request) const {
@@ -195,9 +190,9 @@ void HttpService::Configure(httplib::Server& server) {
     server.set_keep_alive_timeout(options_.keepAliveSeconds);
     server.set_read_timeout(options_.readWriteSeconds);
     server.set_write_timeout(options_.readWriteSeconds);
-    // The library refuses a Content-Length past this; every body is read
-    // through ReadFormFields or ReadBody, which stop at it as well; a body
-    // on a request that takes none is refused before it is read.
+    // The library refuses a Content-Length past this; every POST body is
+    // read through ReadFormFields or ReadBody, which stop at it as well. (The
+    // program's own GET requests carry a body of one byte.)
     server.set_payload_max_length(options_.maxBodyBytes);
     server.set_pre_routing_handler(
         [](const httplib::Request& request, httplib::Response& response) {
@@ -210,14 +205,6 @@ void HttpService::Configure(httplib::Server& server) {
                 response.set_content(ErrorReply("the service takes request bodies of a stated "
                                                 "Content-Length only"),
                                      kTextType);
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            if (request.method != "POST" && HasBody(request)) {
-                response.status = 400;
-                response.set_header("Connection", "close");
-                response.set_content(
-                    ErrorReply("a " + ReplyField(request.method) + " request takes no body"),
-                    kTextType);
                 return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;

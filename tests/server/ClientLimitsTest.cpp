@@ -335,6 +335,12 @@ TEST(ChunkedBodies, AreRefusedUnread) {
                              "Content-Length only\r\n"),
                   std::string::npos);
     }
+    // The program's own GET requests carry a body of one byte, with its length.
+    RawConnection program(running.Port());
+    ASSERT_TRUE(program.Send("GET /health HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\n"
+                             "Connection: close\r\n\r\n "));
+    const std::string answer = program.Receive(5s);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
 }
 
 // A few hundred connections from one address that never finish their
