@@ -27,12 +27,7 @@ const std::string kSignatureDer(reinterpret_cast<const char*>(kSampleSignature),
                                 sizeof kSampleSignature);
 
 torvik::testing::FakeSignatureVerifier PublisherOf(const std::string& bytes) {
-    torvik::testing::FakeSignatureVerifier verifier;
-    Sha256 hash;
-    hash.Update(bytes);
-    verifier.goodDigest = hash.Finish();
-    verifier.goodSignature = P256SignatureFromDer(kSignatureDer);
-    return verifier;
+    return torvik::testing::PublisherOf(bytes, kSignatureDer);
 }
 
 class UpgradeExchange : public ::testing::Test {

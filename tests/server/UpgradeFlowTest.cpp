@@ -72,12 +72,7 @@ const std::string kStrangerDer(reinterpret_cast<const char*>(kSampleStrangerSign
                                sizeof kSampleStrangerSignature);
 
 torvik::testing::FakeSignatureVerifier PublisherOf(const std::string& bytes) {
-    torvik::testing::FakeSignatureVerifier verifier;
-    Sha256 hash;
-    hash.Update(bytes);
-    verifier.goodDigest = hash.Finish();
-    verifier.goodSignature = P256SignatureFromDer(kSignatureDer);
-    return verifier;
+    return torvik::testing::PublisherOf(bytes, kSignatureDer);
 }
 constexpr wchar_t kTemp[] = L"C:\\Temp\\TorvikSoftware\\";
 constexpr wchar_t kMarker[] = L"C:\\Tools\\updater.exe.delete_temp";

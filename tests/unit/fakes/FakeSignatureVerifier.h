@@ -1,7 +1,10 @@
 #pragma once
 #include <optional>
+#include <string>
 
 #include "platform/SignatureVerifier.h"
+#include "protocol/EcdsaP256.h"
+#include "protocol/Sha256.h"
 
 namespace torvik::testing {
 
@@ -19,5 +22,16 @@ public:
         return digest == goodDigest && signature == goodSignature;
     }
 };
+
+// A verifier that takes der (a DER signature) for the publisher's signature
+// of bytes, and nothing else.
+inline FakeSignatureVerifier PublisherOf(const std::string& bytes, const std::string& der) {
+    FakeSignatureVerifier verifier;
+    Sha256 hash;
+    hash.Update(bytes);
+    verifier.goodDigest = hash.Finish();
+    verifier.goodSignature = P256SignatureFromDer(der);
+    return verifier;
+}
 
 } // namespace torvik::testing
